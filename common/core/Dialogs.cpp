@@ -1,0 +1,23 @@
+#include "common/core/Dialogs.h"
+
+#include "common/core/ProgramFolder.h"
+
+namespace velmora {
+
+std::string FileDialogService::fileTitle() const { return velmora::fileTitle(m_fileName); }
+
+bool FileDialogService::showOpen() {
+    auto chosen = askOpen(m_filter, m_fileName);
+    if (!chosen) return false;
+    m_fileName = *chosen;
+    return true;
+}
+
+bool FileDialogService::showSave() {
+    auto chosen = askSave(m_filter, m_fileName);
+    if (!chosen) return false;
+    m_fileName = *chosen;
+    return true;
+}
+
+}  // namespace velmora

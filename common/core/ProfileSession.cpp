@@ -1,0 +1,61 @@
+#include "common/core/ProfileSession.h"
+
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+
+namespace velmora {
+
+bool ProfileSession::load(FileDialogService& dialog, MessageService& messages) {
+    dialog.setFilter(kProfileFilter);
+    dialog.showOpen();
+    m_profileFile = dialog.fileName().empty() ? std::string(kDefaultProfileName) : dialog.fileName();
+    auto result = m_document.load(m_profileFile);
+    if (!result.ok) {
+        messages.showMessage("The user profile \"" + m_profileFile + "\" could not be read: " + result.reason,
+                             "Load User Profile", MessageIcon::Error);
+    }
+    return result.ok;
+}
+
+bool ProfileSession::loadFile(const std::string& path) {
+    m_profileFile = path;
+    return m_document.load(path).ok;
+}
+
+bool ProfileSession::save(const std::vector<ProfileValue>& values, FileDialogService& dialog,
+                          MessageService& messages) {
+    if (m_profileFile.size() < 3) m_profileFile = programFolder() + "/" + kDefaultProfileName;
+
+    auto loaded = m_document.load(m_profileFile);
+    if (!loaded.ok) {
+        messages.showMessage("The profile template \"" + m_profileFile + "\" could not be read: " +
+                                 loaded.reason + ". Nothing was saved.",
+                             "Save User Profile", MessageIcon::Error);
+        return false;
+    }
+    std::string missing;
+    for (const auto& [path, text] : values) {
+        if (!m_document.replaceText(path, text)) missing += (missing.empty() ? "" : ", ") + path;
+    }
+    if (!missing.empty()) {
+        messages.showMessage("The profile template \"" + m_profileFile + "\" lacks " + missing +
+                                 ". Nothing was saved.",
+                             "Save User Profile", MessageIcon::Error);
+        return false;
+    }
+
+    dialog.setFilter(kProfileFilter);
+    dialog.showSave();
+    const std::string target = dialog.fileName();
+    m_profileFile = target.empty() ? std::string(kDefaultProfileName) : target;
+    if (target.empty()) return false;
+    try {
+        m_document.save(target);
+    } catch (const FileError& error) {
+        messages.showMessage(error.what(), "Save User Profile", MessageIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velmora

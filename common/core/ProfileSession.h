@@ -1,0 +1,54 @@
+#pragma once
+// The shared "Load User Profile" and "Save User Profile" procedures of the three
+// simulators: one document object and the ProfileFile each simulator keeps.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/core/Dialogs.h"
+#include "common/core/ProfileDocument.h"
+
+namespace velmora {
+
+// The dialog filter of both procedures.
+inline constexpr const char* kProfileFilter = "XML Files (*.xml,*.xsl)|*.xml;*xsl";
+// The name used when the dialog's file name is empty.
+inline constexpr const char* kDefaultProfileName = "DemoUser.xml";
+
+// One element a writer fills: its path and its new text, in writing order.
+using ProfileValue = std::pair<std::string, std::string>;
+
+class ProfileSession {
+public:
+    // The profile document last chosen for loading or saving; the next save's template.
+    const std::string& profileFile() const { return m_profileFile; }
+    void setProfileFile(std::string file) { m_profileFile = std::move(file); }
+
+    ProfileDocument& document() { return m_document; }
+    const ProfileDocument& document() const { return m_document; }
+
+    // Steps 1-2 of Load: shows the open dialog and sets ProfileFile (the dialog's
+    // name, or "DemoUser.xml"); then loads it. A document that cannot be read
+    // leaves the document empty and shows one message naming the file and the
+    // reason. The caller runs its reader afterwards in either case.
+    bool load(FileDialogService& dialog, MessageService& messages);
+    // Loads `path` as ProfileFile without a dialog (Movra's default profiles);
+    // silent on failure, as every reader is.
+    bool loadFile(const std::string& path);
+
+    // The whole Save procedure. The template is ProfileFile (ProgramFolder +
+    // "/DemoUser.xml" when shorter than 3 characters); `values` replace element
+    // texts. When the template cannot be loaded or lacks an element, a message
+    // names what is missing and nothing is written. Otherwise the save dialog is
+    // shown, ProfileFile becomes its name (or "DemoUser.xml"), and the document is
+    // written whole to the dialog's file name; an empty name writes nothing.
+    // Returns true when a file was written.
+    bool save(const std::vector<ProfileValue>& values, FileDialogService& dialog, MessageService& messages);
+
+private:
+    std::string m_profileFile;
+    ProfileDocument m_document;
+};
+
+}  // namespace velmora
