@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "common/core/ProfileSession.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+#include "common/testsupport/ScriptedDialogs.h"
+#include "common/testsupport/TempDir.h"
+
+using namespace velmora;
+using velmora::test::ScriptedFileDialog;
+using velmora::test::ScriptedMessages;
+using velmora::test::TempDir;
+
+namespace {
+
+const char* kProfile = R"(<?xml version="1.0"?>
+<User>
+  <General><Age>40</Age><Sex>M</Sex><Height>165</Height></General>
+  <Mobility>
+    <GS>30</GS>
+    <Disease><Name>Polio</Name><Severity>3</Severity></Disease>
+    <ROMW>62.5</ROMW>
+    <Tremor>63.5</Tremor>
+  </Mobility>
+  <Visual><Disease><Name>Glaucoma</Name><Severity>abc</Severity></Disease><CS>70</CS></Visual>
+</User>)";
+
+}  // namespace
+
+TEST(ProfileDocument, ReaderRules) {
+    TempDir dir;
+    ProfileDocument doc;
+    ASSERT_TRUE(doc.load(dir.write("p.xml", kProfile)).ok);
+
+    // Halves to even; only whole numbers within 16 bits come back as int16.
+    EXPECT_EQ(doc.int16("//User/Mobility/ROMW"), 62);
+    EXPECT_EQ(doc.int16("//User/Mobility/Tremor"), 64);
+    EXPECT_EQ(doc.number("//User/Mobility/ROMW"), 62.5);
+    // Missing elements and non-numbers read as nothing.
+    EXPECT_EQ(doc.int16("//User/Visual/Disease/Severity"), std::nullopt);
+    EXPECT_EQ(doc.int16("//User/Visual/Scotoma"), std::nullopt);
+    EXPECT_EQ(doc.text("//User/Visual/Disease/Name"), "Glaucoma");
+
+    // A Mobility section that starts with GS has no motor condition.
+    EXPECT_EQ(doc.firstChildName("//User/Mobility"), "GS");
+    EXPECT_EQ(doc.firstChildName("//User/Visual"), "Disease");
+    EXPECT_EQ(doc.childCount("//User/Mobility"), 4);
+    EXPECT_EQ(doc.childCount("//User/Auditory"), 0);
+    EXPECT_EQ(doc.firstChildName("//User/Auditory"), std::nullopt);
+}
+
+TEST(ProfileDocument, UnreadableFilesLeaveItEmpty) {
+    TempDir dir;
+    ProfileDocument doc;
+    ASSERT_TRUE(doc.load(dir.write("good.xml", kProfile)).ok);
+    auto broken = doc.load(dir.write("broken.xml", "<User><General>"));
+    EXPECT_FALSE(broken.ok);
+    EXPECT_FALSE(broken.reason.empty());
+    EXPECT_TRUE(doc.empty());
+    EXPECT_EQ(doc.text("//User/General/Age"), std::nullopt);
+    EXPECT_FALSE(doc.load(dir.file("missing.xml")).ok);
+}
+
+TEST(ProfileSession, LoadUsesDemoUserWhenCancelledAndReportsUnreadableFiles) {
+    TempDir dir;
+    test::CurrentDirectory cwd(dir.path());
+    dir.write("DemoUser.xml", kProfile);
+
+    ProfileSession session;
+    ScriptedFileDialog dialog;
+    ScriptedMessages messages;
+    dialog.queueCancel();  // first time: the dialog's name is empty
+    EXPECT_TRUE(session.load(dialog, messages));
+    EXPECT_EQ(session.profileFile(), "DemoUser.xml");
+    EXPECT_EQ(dialog.shown().at(0).filter, "XML Files (*.xml,*.xsl)|*.xml;*xsl");
+    EXPECT_FALSE(dialog.shown().at(0).save);
+    EXPECT_EQ(messages.count(), 0u);
+
+    dialog.queueChoice(dir.write("bad.xml", "not xml"));
+    EXPECT_FALSE(session.load(dialog, messages));
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("bad.xml"), std::string::npos);
+    EXPECT_TRUE(session.document().empty());
+}
+
+TEST(ProfileSession, SaveUsesTemplateAndChainsSaves) {
+    TempDir dir;
+    setProgramFolder(dir.path().string());
+    dir.write("DemoUser.xml", kProfile);
+
+    ProfileSession session;
+    ScriptedFileDialog dialog;
+    ScriptedMessages messages;
+
+    // No profile yet: the template is ProgramFolder/DemoUser.xml.
+    dialog.queueChoice(dir.file("first.xml"));
+    ASSERT_TRUE(session.save({{"//User/General/Age", "55"}}, dialog, messages));
+    EXPECT_EQ(session.profileFile(), dir.file("first.xml"));
+    EXPECT_TRUE(dialog.shown().back().save);
+
+    // The second save starts from the first one's file.
+    dialog.queueChoice(dir.file("second.xml"));
+    ASSERT_TRUE(session.save({{"//User/General/Sex", "F"}}, dialog, messages));
+    ProfileDocument second;
+    ASSERT_TRUE(second.load(dir.file("second.xml")).ok);
+    EXPECT_EQ(second.text("//User/General/Age"), "55");
+    EXPECT_EQ(second.text("//User/General/Sex"), "F");
+    // Elements the writer does not own pass through.
+    EXPECT_EQ(second.text("//User/Visual/CS"), "70");
+    EXPECT_EQ(messages.count(), 0u);
+}
+
+TEST(ProfileSession, SaveNeverWritesABrokenFile) {
+    TempDir dir;
+    setProgramFolder(dir.path().string());
+    dir.write("template.xml", kProfile);
+    const std::string target = dir.write("target.xml", "<User>old</User>");
+
+    ProfileSession session;
+    ScriptedFileDialog dialog;
+    ScriptedMessages messages;
+
+    // The template lacks an element the writer fills: message, no dialog, no write.
+    session.setProfileFile(dir.file("template.xml"));
+    EXPECT_FALSE(session.save({{"//User/Visual/Scotoma", "3"}}, dialog, messages));
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("//User/Visual/Scotoma"), std::string::npos);
+    EXPECT_TRUE(dialog.shown().empty());
+    EXPECT_EQ(readFileBytes(target), "<User>old</User>");
+
+    // The template cannot be loaded: message naming it, nothing written.
+    session.setProfileFile(dir.file("gone.xml"));
+    EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
+    EXPECT_NE(messages.lastText().find("gone.xml"), std::string::npos);
+
+    // An empty save name writes nothing; ProfileFile falls back to DemoUser.xml.
+    session.setProfileFile(dir.file("template.xml"));
+    dialog.queueCancel();
+    EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
+    EXPECT_EQ(session.profileFile(), "DemoUser.xml");
+    EXPECT_FALSE(fileExists(dir.file("DemoUser.xml")));
+
+    // A file that cannot be written is reported.
+    session.setProfileFile(dir.file("template.xml"));
+    dialog.queueChoice(dir.file("no/such/folder/p.xml"));
+    const auto before = messages.count();
+    EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
+    EXPECT_EQ(messages.count(), before + 1);
+}
+
+TEST(ProfileSession, ShippedDemoUserHasEveryWrittenElement) {
+    ProfileDocument doc;
+    ASSERT_TRUE(doc.load(test::sourceDataFile("common/DemoUser.xml")).ok);
+    const char* paths[] = {
+        "//User/General/Age", "//User/General/Sex", "//User/General/Height", "//User/Mobility/Disease/Name",
+        "//User/Mobility/Disease/Severity", "//User/Mobility/GS", "//User/Mobility/ROMW", "//User/Mobility/Tremor",
+        "//User/Visual/Disease/Name", "//User/Visual/Disease/Severity", "//User/Visual/Acuity/Value",
+        "//User/Visual/Acuity/Acuity1", "//User/Visual/Acuity/Acuity2", "//User/Visual/CS", "//User/Visual/Scotoma",
+        "//User/Visual/CB", "//User/Visual/FieldLossP", "//User/Visual/FieldLossC", "//User/Auditory/Disease/Name",
+        "//User/Auditory/Disease/Severity", "//User/Auditory/halfK", "//User/Auditory/oneK", "//User/Auditory/twoK",
+        "//User/Auditory/fourK", "//User/Auditory/eightK"};
+    for (const char* path : paths) EXPECT_TRUE(doc.text(path).has_value()) << path;
+    for (const char* section : {"//User/Mobility", "//User/Visual", "//User/Auditory"})
+        EXPECT_EQ(doc.firstChildName(section), "Disease") << section;
+}
