@@ -1,0 +1,107 @@
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "common/core/ProgramFolder.h"
+#include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScriptedDialogs.h"
+#include "launcher/ui/Form1.h"
+
+using namespace velmora;
+
+namespace {
+
+struct RecordingStarter : ProgramStarter {
+    struct Call {
+        std::string program, workingDirectory;
+        std::size_t messagesBefore;
+    };
+    test::ScriptedMessages* messages = nullptr;
+    std::vector<Call> calls;
+    bool succeed = true;
+    bool start(const std::string& program, const std::string& workingDirectory) override {
+        calls.push_back({program, workingDirectory, messages->count()});
+        return succeed;
+    }
+};
+
+struct LauncherFixture : ::testing::Test {
+    LauncherFixture() {
+        setProgramFolder("/opt/velmora");
+        starter.messages = &messages;
+    }
+    void click(const char* name) { QTest::mouseClick(form.findChild<QWidget*>(name), Qt::LeftButton, {}, QPoint(3, 3)); }
+    QApplication& app = test::qtApp();  // before any widget member
+    test::ScriptedMessages messages;
+    RecordingStarter starter;
+    Form1 form{messages, starter};
+};
+
+}  // namespace
+
+TEST_F(LauncherFixture, WindowShowsTheFourChoicesInOneRow) {
+    EXPECT_EQ(form.windowTitle(), "Velmora");
+    EXPECT_EQ(form.findChild<QLabel*>("Label5")->text(), "Corvanel");
+    EXPECT_EQ(form.findChild<QLabel*>("lblVersion")->text(), "Version: 1.0");
+    EXPECT_FALSE(form.findChild<QLabel*>("Label4")->isEnabled());
+    EXPECT_FALSE(form.findChild<QLabel*>("Picture4")->isEnabled());
+    form.show();
+    int lastX = -1;
+    for (const char* name : {"Label1", "Label2", "Label4", "Label3"}) {
+        auto* label = form.findChild<QLabel*>(name);
+        EXPECT_GT(label->x(), lastX) << name;
+        lastX = label->x();
+    }
+}
+
+TEST_F(LauncherFixture, StartsEachProgramFromItsFolderWithTheLauncherFolderAsWorkingDirectory) {
+    struct Row {
+        const char* clicked;
+        const char* program;
+        bool messageFirst;
+    };
+    const Row rows[] = {
+        {"Label1", "/opt/velmora/Optrel/Optrel", true},
+        {"Picture1", "/opt/velmora/Optrel/Optrel", true},
+        {"Label2", "/opt/velmora/Audrin/Audrin", false},
+        {"Picture3", "/opt/velmora/Movra/Movra", false},
+        {"Label3", "/opt/velmora/Movra/Movra", false},
+    };
+    for (const Row& row : rows) {
+        starter.calls.clear();
+        messages.clear();
+        click(row.clicked);
+        ASSERT_EQ(starter.calls.size(), 1u) << row.clicked;
+        EXPECT_EQ(starter.calls[0].program, row.program);
+        EXPECT_EQ(starter.calls[0].workingDirectory, "/opt/velmora");
+        EXPECT_EQ(starter.calls[0].messagesBefore, row.messageFirst ? 1u : 0u) << row.clicked;
+        if (row.messageFirst) {
+            EXPECT_EQ(messages.shown()[0].text,
+                      "The Visual Impairment Simulator assumes a visual angle of 30 degree or above");
+            EXPECT_EQ(messages.shown()[0].title, "Optrel Simulator");
+        }
+    }
+}
+
+TEST_F(LauncherFixture, CognitionDoesNothingAndTwoClicksStartTwoInstances) {
+    click("Label4");
+    click("Picture4");
+    EXPECT_TRUE(starter.calls.empty());
+    click("Label3");
+    click("Label3");
+    EXPECT_EQ(starter.calls.size(), 2u);
+}
+
+TEST_F(LauncherFixture, AProgramThatCannotStartIsNamedInAMessage) {
+    starter.succeed = false;
+    click("Label2");
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("/opt/velmora/Audrin/Audrin"), std::string::npos);
+}
+
+TEST(DetachedProgramStarter, MissingProgramIsNotStarted) {
+    DetachedProgramStarter starter;
+    EXPECT_FALSE(starter.start("/nonexistent/Movra/Movra", "/"));
+}
