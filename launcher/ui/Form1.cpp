@@ -54,7 +54,7 @@ Form1::Form1(MessageService& messages, ProgramStarter& starter, QWidget* parent)
     auto* small = new QLabel(frame);
     small->setObjectName("Picture5");
     small->setPixmap(drawProgramArt(ProgramArtKind::Suite, 28));
-    grid->addWidget(small, 3, 0, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(small, 6, 0, Qt::AlignLeft | Qt::AlignBottom);
 
     auto* credits1 = new QLabel("Accessibility research tools for interface designers", frame);
     credits1->setObjectName("Label6");
