@@ -57,7 +57,7 @@ using RangeTable = std::array<std::array<double, 3>, 4>;
 RangeTable readRangeTable(const std::string& path);
 
 // e^(-0.35 s) for the first ticked condition in the order Cerebral Palsy,
-// Parkinson's Disease, Polio; 1 with none ticked.
+// Parkinson's Disease, Polio; 1 with none ticked. Throws NumberError on overflow.
 double conditionFactor(const ConditionInputs& conditions);
 // Table column (0, 1 or 2) for a floored age: 0-30, 31-45, anything else.
 int ageColumn(double flooredAge);
