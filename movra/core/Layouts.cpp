@@ -100,9 +100,10 @@ void ReadScreenConfiguration(LayoutState& layout, const std::function<void()>& a
 void ReadXmlLayout(LayoutState& layout, const std::string& layoutFile) {
     startMinimumSizes(layout);
     pugi::xml_document document;
-    // An unreadable file leaves the document empty, so nothing below matches.
-    // Default parsing expands no external entities.
-    document.load_file(normalizeSeparators(layoutFile).c_str());
+    // A file that cannot be read or parsed leaves the document empty (the parser
+    // would keep the part before the error), so nothing below matches. Default
+    // parsing expands no external entities.
+    if (!document.load_file(normalizeSeparators(layoutFile).c_str())) document.reset();
 
     pugi::xpath_node_set screens;
     pugi::xpath_node_set items;
