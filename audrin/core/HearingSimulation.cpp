@@ -1,0 +1,89 @@
+#include "audrin/core/HearingSimulation.h"
+
+#include "audrin/core/mdlProcessWav.h"
+#include "common/core/Numbers.h"
+
+namespace velmora::audrin {
+
+namespace {
+
+BlockFilterSettings channelSettings(const HearingSettings& s, bool right, std::int32_t frames) {
+    BlockFilterSettings f;
+    const bool sensorineural = s.path == HearingPath::Sensorineural;
+    f.applyWeight = sensorineural;
+    f.rebuildMagnitude = sensorineural;
+    f.lastBlockStart = lastBlockStartFor(frames);
+    for (std::size_t b = 0; b < AudiogramBands.size(); ++b)
+        if (s.audiogram[b] < 10) f.bands.push_back({AudiogramBands[b][0], AudiogramBands[b][1], s.audiogram[b]});
+    const std::int32_t level = right ? s.rightLevel : s.leftLevel;
+    if (level < 10) {
+        f.extraBand = Band{s.lowCutoffKHz * 1000, s.highCutoffKHz * 1000, level};
+        f.extraBandQuestion = sensorineural ? BothBandQuestion : (right ? RightBandQuestion : LeftBandQuestion);
+    }
+    if (sensorineural && s.smearing) f.smearingFactor = s.severity;
+    return f;
+}
+
+}  // namespace
+
+bool RunBlockPath(SoundEngine& engine, const HearingSettings& settings, const SimulationCallbacks& callbacks) {
+    SoundWorkspace& ws = engine.Workspace;
+    const std::int32_t frames = ws.FrameCount;
+    // An empty sound has no power of two above it and no block to filter.
+    if (frames < 1) return true;
+    ws.FrameCount = powerOfTwoAbove(frames);
+    engine.Tools.spectral.reset();
+
+    const std::int64_t perChannel = blockCount(lastBlockStartFor(frames));
+    const std::int64_t total = 2 * perChannel;
+    if (callbacks.progress && !callbacks.progress(0, total)) return false;
+    const std::int32_t fps = engine.WavReader.SamplesperSec();
+    for (int channel = 0; channel < 2; ++channel) {
+        BlockCallbacks blockCallbacks;
+        blockCallbacks.askYesNo = callbacks.askYesNo;
+        if (callbacks.progress)
+            blockCallbacks.progress = [&, channel](std::int64_t done) {
+                return callbacks.progress(channel * perChannel + done, total);
+            };
+        auto& samples = channel == 0 ? ws.LeftSamples : ws.RightSamples;
+        if (!FilterChannelBlocks(samples, channelSettings(settings, channel == 1, frames), fps, engine.Tools,
+                                 blockCallbacks))
+            return false;
+    }
+    return true;
+}
+
+void RunConductivePath(SoundWorkspace& ws, std::int32_t loudness) {
+    const double scale = loudness / 10.0;
+    const std::int64_t end = std::min<std::int64_t>(ws.FrameCount, std::int64_t(ws.LeftSamples.size()));
+    for (std::int64_t k = 0; k < end; ++k) {
+        ws.LeftSamples[std::size_t(k)] = toInt32(scale * ws.LeftSamples[std::size_t(k)]);
+        ws.RightSamples[std::size_t(k)] = toInt32(scale * ws.RightSamples[std::size_t(k)]);
+    }
+}
+
+SimulationOutcome RunHearingSimulation(SoundEngine& engine, const HearingSettings& settings,
+                                       const std::string& inputPath, const std::string& outputPath,
+                                       const SimulationCallbacks& callbacks) {
+    if (!engine.WavReader.OpenFile(inputPath)) return SimulationOutcome::NotOpened;
+    ReaderCloser closer(engine.WavReader);
+    LoadSound(engine.Workspace, engine.WavReader);
+    switch (settings.path) {
+    case HearingPath::Audiogram:
+    case HearingPath::Sensorineural:
+        if (!RunBlockPath(engine, settings, callbacks)) return SimulationOutcome::Cancelled;
+        break;
+    case HearingPath::Conductive:
+        RunConductivePath(engine.Workspace, settings.loudness);
+        break;
+    case HearingPath::None:
+        break;
+    }
+    if (callbacks.progress && settings.path != HearingPath::Audiogram && settings.path != HearingPath::Sensorineural &&
+        !callbacks.progress(1, 1))
+        return SimulationOutcome::Cancelled;
+    WriteSimulatedSound(engine.Workspace, engine.WavReader, outputPath);
+    return SimulationOutcome::Written;
+}
+
+}  // namespace velmora::audrin

@@ -1,0 +1,144 @@
+#include "audrin/core/mdlProcessWav.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "audrin/core/cWavReader.h"
+#include "audrin/core/modWAV.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+
+namespace velmora::audrin {
+
+namespace {
+
+void putValue(std::uint8_t* at, std::int32_t value) {
+    for (int k = 0; k < 4; ++k) at[k] = ByteOfValue(value, k);
+}
+
+// Writes a file through a temporary beside it that is renamed over the target
+// at the end, so a failure never leaves a half-written or mixed file.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path) : m_path(path) {
+        static std::atomic<unsigned> serial{0};
+        m_temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        m_file = std::fopen(m_temp.c_str(), "wb");
+        if (m_file == nullptr) throw FileError("cannot write \"" + path + "\": " + std::strerror(errno));
+    }
+    ~AtomicFileWriter() {
+        if (m_file != nullptr) {
+            std::fclose(m_file);
+            std::remove(m_temp.c_str());
+        }
+    }
+    void write(const std::uint8_t* bytes, std::size_t count) {
+        if (m_ok && std::fwrite(bytes, 1, count, m_file) != count) {
+            m_ok = false;
+            m_error = errno;
+        }
+    }
+    void commit() {
+        if (m_ok && std::fflush(m_file) != 0) {
+            m_ok = false;
+            m_error = errno;
+        }
+        bool closed = std::fclose(m_file) == 0;
+        if (!closed && m_ok) m_error = errno;
+        m_file = nullptr;
+        if (!m_ok || !closed) {
+            std::remove(m_temp.c_str());
+            throw FileError("cannot write \"" + m_path + "\": " + std::strerror(m_error ? m_error : EIO));
+        }
+        if (std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+            std::string why = std::strerror(errno);
+            std::remove(m_temp.c_str());
+            throw FileError("cannot replace \"" + m_path + "\": " + why);
+        }
+    }
+
+private:
+    std::string m_path;
+    std::string m_temp;
+    std::FILE* m_file = nullptr;
+    bool m_ok = true;
+    int m_error = 0;
+};
+
+}  // namespace
+
+void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
+    PrepareSoundBuffers(ws, reader);
+    // The arrays hold the loaded frames and everything the simulations reach
+    // past them: a power of two above the frame count (at most twice it) and a
+    // block or an adaptation window beyond the last frame. Beyond, every index
+    // is 0 as in an array of SampleCapacity zeros.
+    std::size_t frames = std::size_t(std::max(reader.AudioLength(), 0));
+    std::size_t size = std::max(2 * frames, frames + 2048) + 1;
+    ws.LeftSamples.assign(size, 0);
+    ws.RightSamples.assign(size, 0);
+
+    std::size_t counter = 0;
+    bool more;
+    do {
+        more = reader.Read();
+        const std::uint8_t* p = reader.ReadBufferPtr();
+        std::size_t count = std::size_t(reader.ReadSize());
+        if (counter + count >= ws.LeftSamples.size()) {
+            ws.LeftSamples.resize(counter + count + 1, 0);
+            ws.RightSamples.resize(counter + count + 1, 0);
+        }
+        std::int32_t* left = ws.LeftSamples.data() + counter + 1;
+        std::int32_t* right = ws.RightSamples.data() + counter + 1;
+        for (std::size_t f = 0; f < count; ++f, p += 4) {
+            left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+            right[f] = std::int16_t(std::uint16_t(p[2] | p[3] << 8));
+        }
+        counter += count;
+    } while (more);
+    ws.FrameCount = std::int32_t(counter);
+}
+
+void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std::string& fileName) {
+    PrepareSoundBuffers(ws, reader);
+    ByteArray header = BuildWavHeader(reader.SamplesperSec(), reader.BitsperSample());
+    const std::int64_t dataSize = ws.SampleCapacity;  // bits / 8 x frames per second x channels x seconds
+    putValue(header.data() + 40, std::int32_t(dataSize));
+    putValue(header.data() + 4, std::int32_t(dataSize + 36));
+
+    AtomicFileWriter out(fileName);
+    out.write(header.data(), header.size());
+
+    // Output frame i is workspace index i while i is below FrameCount and the
+    // frame fits the data; the rest of the data is silence.
+    const std::int64_t dataFrames = dataSize / 4;
+    const std::int64_t written = std::clamp<std::int64_t>(ws.FrameCount, 0, dataFrames);
+    constexpr std::int64_t ChunkFrames = 65536;
+    ByteArray chunk(std::size_t(ChunkFrames) * 4);
+    for (std::int64_t start = 0; start < dataFrames; start += ChunkFrames) {
+        std::int64_t count = std::min(ChunkFrames, dataFrames - start);
+        std::uint8_t* p = chunk.data();
+        std::int64_t i = start;
+        std::int64_t stored = std::clamp<std::int64_t>(written - start, 0, count);
+        for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
+            std::int32_t l = ws.left(i), r = ws.right(i);
+            p[0] = ByteOfValue(l, 0);
+            p[1] = ByteOfValue(l, 1);
+            p[2] = ByteOfValue(r, 0);
+            p[3] = ByteOfValue(r, 1);
+        }
+        std::memset(p, 0, std::size_t(count - stored) * 4);
+        out.write(chunk.data(), std::size_t(count) * 4);
+    }
+    out.commit();
+}
+
+void AppendLine(std::string_view line, std::string_view fileName, const std::string& folder) {
+    appendLine(normalizeSeparators(folder + "\\" + std::string(fileName)), line);
+}
+
+}  // namespace velmora::audrin
