@@ -63,10 +63,11 @@ double conditionFactor(const ConditionInputs& conditions);
 int ageColumn(double flooredAge);
 
 // The five computations. Each writes its stored value(s) into `user` and its
-// metric's text and slider position into `shown`. A step that cannot be carried
-// out (an age or height text that is not a number or an age beyond 16 bits)
-// keeps the value it would have set; a range-of-motion table that cannot be read
-// leaves that metric and its display as they were.
+// metric's text and slider position into `shown`. None of them throws: an age or
+// height text that is not a number (or an age beyond 16 bits) leaves `Age` or
+// `Height` as it was and the computation goes on with the stored value; a
+// range-of-motion computation without a readable table or age text leaves its
+// metric and display as they were and draws no deviate.
 void calculateGS(UserValues& user, const HandInputs& inputs, MetricsDisplay& shown);
 void calculateTPS(UserValues& user, const HandInputs& inputs, MetricsDisplay& shown);
 // Read "/ROMFA.txt" and "/ROMW.txt" beside the program at every call.
