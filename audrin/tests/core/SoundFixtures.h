@@ -1,0 +1,29 @@
+#pragma once
+// Sounds for the engine tests: deterministic stereo frames, WAV files in a
+// temporary folder, and the frames of a written WAV read back.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/testsupport/Fixtures.h"
+#include "common/testsupport/TempDir.h"
+
+namespace velmora::audrin::test {
+
+using Frames = std::vector<std::pair<std::int16_t, std::int16_t>>;
+
+// `count` frames of a mix of two tones plus a little noise (fixed seed), loud
+// enough to exercise every band.
+Frames toneFrames(std::size_t count, std::uint32_t seed = 1);
+
+// A written WAV: its header fields and its frames.
+struct WavFile {
+    std::string bytes;
+    std::uint32_t riffSize = 0, dataSize = 0, rate = 0;
+    Frames frames;
+};
+WavFile readWav(const std::string& path);
+
+}  // namespace velmora::audrin::test
