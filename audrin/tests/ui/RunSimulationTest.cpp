@@ -1,0 +1,295 @@
+// "Run Simulation" and "Sound Adapt" from the Describe User form: the file each
+// path writes (checked against the engine called directly), the extra-band
+// question, the result window, and what happens with bad input or a cancel.
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include <QAudioOutput>
+#include <QCheckBox>
+#include <QMediaPlayer>
+#include <QRadioButton>
+#include <QTest>
+
+#include "audrin/core/HearingSimulation.h"
+#include "audrin/core/mdlSoundAdapt.h"
+#include "audrin/tests/ui/AudrinUiFixture.h"
+#include "common/core/TextFile.h"
+#include "common/testsupport/Fixtures.h"
+#include "common/testsupport/TempDir.h"
+
+namespace velmora::audrin::test {
+namespace {
+
+using velmora::test::CurrentDirectory;
+using velmora::test::TempDir;
+
+// A few blocks of two tones and a click per channel, loud enough that every
+// band and the loudness change the written bytes.
+std::string toneSound(int frames = 2000, std::uint32_t rate = 22050) {
+    std::vector<std::pair<std::int16_t, std::int16_t>> data;
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double left = 6000 * std::sin(2 * M_PI * 440 * t) + 3000 * std::sin(2 * M_PI * 6100 * t);
+        const double right = 5000 * std::sin(2 * M_PI * 1900 * t) + 2500 * std::sin(2 * M_PI * 3300 * t) +
+                             (i % 700 == 0 ? 9000 : 0);
+        data.emplace_back(static_cast<std::int16_t>(std::lround(left)), static_cast<std::int16_t>(std::lround(right)));
+    }
+    return velmora::test::makeWav16Stereo(data, rate);
+}
+
+class RunSimulationTest : public ParamFormTest {
+protected:
+    TempDir dir;
+    CurrentDirectory cwd{dir.path()};
+    std::string input = dir.write("input.wav", toneSound());
+
+    // What the engine writes for `settings` with the same answers to its question.
+    std::string engineOutput(const HearingSettings& settings, std::vector<bool> answers = {}) {
+        SoundEngine engine;
+        SimulationCallbacks callbacks;
+        // The callback is copied per channel, so its position in the answers is shared.
+        auto next = std::make_shared<std::size_t>(0);
+        callbacks.askYesNo = [answers, next](const std::string&, const std::string&) { return answers.at((*next)++); };
+        EXPECT_EQ(RunHearingSimulation(engine, settings, input, dir.file("direct.wav"), callbacks),
+                  SimulationOutcome::Written);
+        return readFileBytes(dir.file("direct.wav"));
+    }
+    std::string simulated() { return readFileBytes(dir.file("Simulated.wav")); }
+};
+
+template <typename T>
+T* in(frmParam& form, const char* name) {
+    T* widget = form.findChild<T*>(name);
+    if (!widget) ADD_FAILURE() << "no control named " << name;
+    return widget;
+}
+void choose(frmParam& form, const char* option) { in<QRadioButton>(form, option)->setChecked(true); }
+void setBar(frmParam& form, const char* name, int value) { in<QScrollBar>(form, name)->setValue(value); }
+void setSlider(frmParam& form, const char* name, int value) { in<QSlider>(form, name)->setValue(value); }
+void setSmearing(frmParam& form, bool on) { in<QCheckBox>(form, "chkSmearing")->setChecked(on); }
+
+HearingSettings settings(HearingPath path, std::array<std::int32_t, 5> audiogram, std::int32_t loudness,
+                         std::int16_t severity, bool smearing, std::int32_t low, std::int32_t high, std::int32_t left,
+                         std::int32_t right) {
+    return HearingSettings{path, audiogram, loudness, severity, smearing, low, high, left, right};
+}
+
+TEST_F(RunSimulationTest, EachPathWritesWhatTheEngineWrites) {
+    struct Row {
+        const char* what;
+        std::function<void(frmParam&)> describe;
+        HearingSettings expected;
+        std::vector<bool> answers;
+        std::vector<std::string> questions;
+    };
+    const Row rows[] = {
+        {"no kind chosen: written back as loaded", [](frmParam&) {},
+         settings(HearingPath::None, {10, 10, 10, 10, 10}, 10, 1, false, 0, 0, 10, 10), {}, {}},
+        {"conductive, severity 5",
+         [](frmParam& f) {
+             choose(f, "optCond");
+             setBar(f, "ScrCond", 5);
+         },
+         settings(HearingPath::Conductive, {10, 10, 10, 10, 10}, 6, 1, false, 0, 0, 10, 10), {}, {}},
+        {"sensorineural, severity 6 with smearing",
+         [](frmParam& f) {
+             choose(f, "optSens");
+             setBar(f, "ScrSens", 6);
+         },
+         settings(HearingPath::Sensorineural, {5, 5, 3, 3, 2}, 10, 6, true, 0, 0, 10, 10), {}, {}},
+        {"sensorineural with a custom band on both channels: one question each",
+         [](frmParam& f) {
+             choose(f, "optSens");
+             setBar(f, "ScrSens", 3);
+             setSmearing(f, false);
+             setSlider(f, "sldLeftFreq", 2);
+             setSlider(f, "sldRightFreq", 5);
+             setSlider(f, "sldLeft", 5);
+             setSlider(f, "sldRight", 5);
+         },
+         settings(HearingPath::Sensorineural, {8, 8, 5, 5, 4}, 10, 3, false, 2, 5, 5, 5), {true, false},
+         {BothBandQuestion, BothBandQuestion}},
+        {"audiogram with the extra band: Yes on the left, No on the right",
+         [](frmParam& f) {
+             choose(f, "Option1");
+             in<QComboBox>(f, "cmb1k")->setEditText("4");
+             setSlider(f, "sld8k", 2);
+             setSlider(f, "sldLeftFreq", 1);
+             setSlider(f, "sldRightFreq", 3);
+             setSlider(f, "sldLeft", 5);
+             setSlider(f, "sldRight", 4);
+         },
+         settings(HearingPath::Audiogram, {10, 4, 10, 10, 2}, 10, 1, false, 1, 3, 5, 4), {true, false},
+         {LeftBandQuestion, RightBandQuestion}},
+        {"audiogram: smearing has no effect, the right channel asks nothing at 10",
+         [](frmParam& f) {
+             choose(f, "Option1");
+             setSlider(f, "sld2k", 3);
+             setSmearing(f, true);
+             setSlider(f, "sldRightFreq", 10);
+             setSlider(f, "sldLeft", 2);
+         },
+         settings(HearingPath::Audiogram, {10, 10, 3, 10, 10}, 10, 1, true, 0, 10, 2, 10), {true},
+         {LeftBandQuestion}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScriptedServices services;
+        frmParam fresh(services.services());
+        row.describe(fresh);
+        for (bool answer : row.answers) services.messages.queueAnswer(answer);
+        services.dialog.queueChoice(input);
+        fresh.runSimulation();
+
+        std::vector<std::string> asked;
+        for (const auto& shown : services.messages.shown()) {
+            EXPECT_TRUE(shown.question) << shown.text;
+            EXPECT_EQ(shown.title, "Confirm Freq Attenuation");
+            asked.push_back(shown.text);
+        }
+        EXPECT_EQ(asked, row.questions);
+        EXPECT_EQ(services.dialog.shown().at(0).filter, "Select SoundFile (*.wav)|*.wav");
+        ASSERT_TRUE(fileExists(dir.file("Simulated.wav")));
+        EXPECT_TRUE(simulated() == engineOutput(row.expected, row.answers)) << "bytes differ from the engine's";
+        delete fresh.resultWindow();
+    }
+}
+
+TEST_F(RunSimulationTest, TheResultWindowPlaysTheSimulatedSoundAndShowsBothWaveforms) {
+    choose(form, "optSens");
+    setBar(form, "ScrSens", 5);
+    scripted.dialog.queueChoice(input);
+    form.runSimulation();
+
+    frmResult* result = form.resultWindow();
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_EQ(result->windowTitle(), "Simulated Audio");
+    EXPECT_EQ(result->URL(), "Simulated.wav");
+    EXPECT_TRUE(result->player()->source().toLocalFile().endsWith("/Simulated.wav"));
+    EXPECT_FLOAT_EQ(result->audioOutput()->volume(), 0.5f);
+    EXPECT_TRUE(result->findChild<QRadioButton*>("Option1_0")->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(result->player()->playbackState(), QMediaPlayer::PlayingState, 5000);
+
+    const auto& in = result->waveforms()->summary(WaveformView::Sound::Input);
+    const auto& out = result->waveforms()->summary(WaveformView::Sound::Simulated);
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(in->frames, 2000);
+    EXPECT_EQ(out->frames, 6 * 22050) << "the simulated sound lasts whole seconds, at least 6";
+
+    // "Original Audio" plays the dialog's last file; the next run goes back to
+    // the simulated sound and leaves the options as they are.
+    QTest::mouseClick(result->findChild<QRadioButton*>("Option1_1"), Qt::LeftButton);
+    EXPECT_EQ(result->URL(), input);
+    scripted.dialog.queueChoice(input);
+    form.runSimulation();
+    EXPECT_EQ(form.resultWindow(), result) << "the window stays between runs";
+    EXPECT_EQ(result->URL(), "Simulated.wav");
+    EXPECT_TRUE(result->findChild<QRadioButton*>("Option1_1")->isChecked());
+    QTest::mouseClick(result->findChild<QRadioButton*>("Option1_0"), Qt::LeftButton);
+    EXPECT_EQ(result->URL(), "Simulated.wav");
+}
+
+TEST_F(RunSimulationTest, ARejectedSoundIsReportedAndChangesNothing) {
+    struct Row {
+        const char* what;
+        std::string content;  // empty: no such file
+        const char* description;
+        const char* number;
+    };
+    const Row rows[] = {
+        {"16-bit mono", velmora::test::makeWavRaw(1, 16, 22050, std::string(400, '\1')),
+         "Only stereo 16 bit wave files supported.", "29671"},
+        {"8-bit stereo", velmora::test::makeWavRaw(2, 8, 22050, std::string(400, '\1')),
+         "Only stereo 16 bit wave files supported.", "29671"},
+        {"not a wave file", "hello, world", "Not a Wave file.", "29673"},
+        {"missing", "", "Unable to open file.", "29672"},
+    };
+    writeFileAtomically(dir.file("Simulated.wav"), "earlier result");
+    choose(form, "optCond");
+    setBar(form, "ScrCond", 4);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scripted.messages.clear();
+        const std::string path = row.content.empty() ? dir.file("missing.wav") : dir.write("bad.wav", row.content);
+        scripted.dialog.queueChoice(path);
+        form.runSimulation();
+        ASSERT_EQ(scripted.messages.count(), 1u);
+        const auto& shown = scripted.messages.shown()[0];
+        EXPECT_NE(shown.text.find(row.description), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find(row.number), std::string::npos) << shown.text;
+        EXPECT_NE(shown.text.find(path), std::string::npos) << shown.text;
+        EXPECT_EQ(shown.icon, MessageIcon::Error);
+        EXPECT_EQ(readFileBytes(dir.file("Simulated.wav")), "earlier result");
+        EXPECT_EQ(form.resultWindow(), nullptr);
+    }
+    // The designer's description is still there and the next run works.
+    EXPECT_TRUE(child<QRadioButton>("optCond")->isChecked());
+    EXPECT_EQ(slider("sldLoud")->value(), 7);
+    scripted.dialog.queueChoice(input);
+    form.runSimulation();
+    EXPECT_NE(form.resultWindow(), nullptr);
+}
+
+TEST_F(RunSimulationTest, NoFileCancelAndUnwritableOutput) {
+    // A first dialog cancelled leaves the name empty.
+    scripted.dialog.queueCancel();
+    form.runSimulation();
+    ASSERT_EQ(scripted.messages.count(), 1u);
+    EXPECT_EQ(scripted.messages.shown()[0].text, "No File Selected !!");
+    EXPECT_EQ(scripted.messages.shown()[0].title, "Error");
+    EXPECT_EQ(scripted.messages.shown()[0].icon, MessageIcon::Error);
+
+    // Cancelling the progress leaves the earlier result as it was.
+    writeFileAtomically(dir.file("Simulated.wav"), "earlier result");
+    choose(form, "Option1");
+    setSlider(form, "sld500", 3);
+    scripted.progress.cancelAfter = 1;
+    scripted.dialog.queueChoice(input);
+    form.runSimulation();
+    EXPECT_EQ(readFileBytes(dir.file("Simulated.wav")), "earlier result");
+    EXPECT_EQ(form.resultWindow(), nullptr);
+    EXPECT_EQ(scripted.progress.finishes, scripted.progress.starts);
+
+    // An output that cannot be written is named in a message.
+    scripted.progress.cancelAfter = -1;
+    scripted.messages.clear();
+    std::filesystem::remove(dir.file("Simulated.wav"));
+    std::filesystem::create_directory(dir.file("Simulated.wav"));
+    scripted.dialog.queueChoice(input);
+    form.runSimulation();
+    ASSERT_EQ(scripted.messages.count(), 1u);
+    EXPECT_NE(scripted.messages.lastText().find("Simulated.wav"), std::string::npos) << scripted.messages.lastText();
+    EXPECT_EQ(form.resultWindow(), nullptr);
+}
+
+TEST_F(RunSimulationTest, SoundAdaptWritesTheAdaptedSoundWithoutAResultWindow) {
+    scripted.dialog.queueChoice(input);
+    form.soundAdapt();
+    EXPECT_EQ(scripted.messages.count(), 0u);
+    EXPECT_EQ(scripted.dialog.shown().at(0).filter, "Select SoundFile (*.wav)|*.wav");
+    SoundEngine engine;
+    ASSERT_TRUE(AdaptSound(engine, input, AdaptSettings{2, 0.5, 0.9, 0.5}, dir.file("direct.wav")));
+    EXPECT_TRUE(simulated() == readFileBytes(dir.file("direct.wav")));
+    EXPECT_EQ(form.resultWindow(), nullptr);
+
+    // No name at all, and a sound the reader refuses.
+    velmora::test::ScriptedMessages& messages = scripted.messages;
+    ScriptedServices other;
+    frmParam fresh(other.services());
+    other.dialog.queueCancel();
+    fresh.soundAdapt();
+    ASSERT_EQ(other.messages.count(), 1u);
+    EXPECT_EQ(other.messages.shown()[0].text, "No File Selected");
+    EXPECT_EQ(other.messages.shown()[0].title, "Audrin Simulator");
+
+    scripted.dialog.queueChoice(dir.write("mono.wav", velmora::test::makeWavRaw(1, 16, 22050, std::string(40, '\0'))));
+    form.soundAdapt();
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("29671"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora::audrin::test

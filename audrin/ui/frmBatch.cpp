@@ -1,0 +1,199 @@
+#include "audrin/ui/frmBatch.h"
+
+#include <filesystem>
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "audrin/ui/QtProgress.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+#include "common/ui/QtDialogs.h"
+#include "common/ui/QtHelpers.h"
+
+namespace velmora::audrin {
+
+namespace {
+
+constexpr const char* kTitle = "Batch Processing";
+
+QLabel* label(const QString& text, const char* name) {
+    auto* l = new QLabel(text);
+    l->setObjectName(name);
+    return l;
+}
+
+QPushButton* button(const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), m_engine(programFolder()) {
+    setObjectName("frmBatch");
+    setWindowTitle("Batch Processing");
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    if (services.messages) {
+        m_messages = services.messages;
+    } else {
+        m_ownMessages = std::make_unique<QtMessageService>(this);
+        m_messages = m_ownMessages.get();
+    }
+    if (services.batchDialog) {
+        m_dialog = services.batchDialog;
+    } else {
+        m_ownDialog = std::make_unique<QtFileDialog>(this);
+        m_dialog = m_ownDialog.get();
+    }
+    if (services.progress) {
+        m_progress = services.progress;
+    } else {
+        m_ownProgress = std::make_unique<QtProgress>(this);
+        m_progress = m_ownProgress.get();
+    }
+
+    m_text1 = new QLineEdit("11");
+    m_text1->setObjectName("Text1");
+    m_text2 = new QLineEdit("1");
+    m_text2->setObjectName("Text2");
+    auto* command1 = button("Choose Folder", "Command1");
+    auto* command2 = button("Run Simulation All", "Command2");
+    auto* command3 = button("Simulate Noise", "Command3");
+    auto* command4 = button("Run", "Command4");
+    auto* command5 = button("Run Simulation Specific", "Command5");
+    connect(command1, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    connect(command2, &QPushButton::clicked, this, [this] { runSimulationAll(); });
+    connect(command3, &QPushButton::clicked, this, [this] { simulateNoise(); });
+    connect(command4, &QPushButton::clicked, this, [this] { runParticipant(); });
+    connect(command5, &QPushButton::clicked, this, [this] { runSimulationSpecific(); });
+
+    auto* frame = new QGroupBox("Simpulation");
+    frame->setObjectName("Frame1");
+    auto* frameGrid = new QGridLayout(frame);
+    frameGrid->addWidget(m_text2, 0, 0);
+    frameGrid->addWidget(command4, 0, 1);
+    frameGrid->addWidget(command3, 1, 0, 1, 2);
+    frameGrid->addWidget(command2, 2, 0, 1, 2);
+    frameGrid->addWidget(command5, 3, 0, 1, 2);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("1.", "Label2"), 0, 0);
+    grid->addWidget(label("Specify No. of Participants", "Label1"), 0, 1);
+    grid->addWidget(m_text1, 0, 2);
+    grid->addWidget(label("2.", "Label3"), 1, 0);
+    grid->addWidget(command1, 1, 1, 1, 2);
+    grid->addWidget(label("3.", "Label4"), 2, 0, Qt::AlignTop);
+    grid->addWidget(frame, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+}
+
+frmBatch::~frmBatch() = default;
+
+bool frmBatch::takeParticipantCount() {
+    try {
+        m_engine.Participants = parseParticipantCount(ss(m_text1->text()));
+        return true;
+    } catch (const BatchInputError& error) {
+        showInputError(error);
+        return false;
+    }
+}
+
+void frmBatch::chooseFolder() {
+    if (!takeParticipantCount()) return;
+    m_dialog->setFilter({});
+    m_dialog->showOpen();
+    try {
+        m_engine.chooseFolder(m_dialog->fileName());
+    } catch (const BatchInputError& error) {
+        showInputError(error);
+    } catch (const FileError& error) {
+        m_messages->showMessage(error.what(), kTitle, MessageIcon::Error);
+    }
+}
+
+void frmBatch::runWithBandFile(const std::function<BatchSummary(const std::string&, const BatchCallbacks&)>& run) {
+    if (!takeParticipantCount()) return;
+    m_dialog->setFilter({});
+    m_dialog->showOpen();
+    const std::string bandFile = m_dialog->fileName();
+
+    BatchCallbacks callbacks;
+    callbacks.progress = [this](std::int64_t done, std::int64_t total) {
+        return m_progress->update(total > 0 ? static_cast<double>(done) / total : 1.0,
+                                  "Trial " + std::to_string(done) + " of " + std::to_string(total));
+    };
+    BatchSummary summary;
+    m_progress->start("Simulating the study ...");
+    try {
+        summary = run(bandFile, callbacks);
+    } catch (const BatchInputError& error) {
+        m_progress->finish();
+        showInputError(error);
+        return;
+    } catch (...) {
+        m_progress->finish();
+        throw;
+    }
+    m_progress->finish();
+    showSummary(summary);
+    if (!summary.doneMessage.empty()) m_messages->showMessage(summary.doneMessage, {}, MessageIcon::None);
+}
+
+void frmBatch::runSimulationAll() {
+    runWithBandFile([this](const std::string& bandFile, const BatchCallbacks& callbacks) {
+        return m_engine.runSimulationAll(bandFile, callbacks);
+    });
+}
+
+void frmBatch::simulateNoise() {
+    runWithBandFile([this](const std::string& bandFile, const BatchCallbacks& callbacks) {
+        return m_engine.simulateNoise(bandFile, callbacks);
+    });
+}
+
+void frmBatch::runParticipant() {
+    const std::string participant = ss(m_text2->text());
+    runWithBandFile([this, participant](const std::string& bandFile, const BatchCallbacks& callbacks) {
+        return m_engine.runParticipant(bandFile, participant, callbacks);
+    });
+}
+
+void frmBatch::runSimulationSpecific() {
+    runWithBandFile([this](const std::string& bandFile, const BatchCallbacks& callbacks) {
+        return m_engine.runSpecific(bandFile, callbacks);
+    });
+}
+
+void frmBatch::showInputError(const BatchInputError& error) {
+    // Nothing was simulated; the message says where the input went wrong.
+    m_messages->showMessage(std::string(error.what()) + "\nNothing was simulated.", kTitle, MessageIcon::Error);
+}
+
+void frmBatch::showSummary(const BatchSummary& summary) {
+    std::string text = summary.cancelled ? "Batch cancelled after the current trial.\n" : "Batch finished.\n";
+    const std::string where = m_engine.outputFolder.empty() ? std::filesystem::current_path().string()
+                                                            : m_engine.outputFolder;
+    text += std::to_string(summary.written.size()) + (summary.written.size() == 1 ? " file" : " files") +
+            " written in " + where + ".";
+    if (!summary.skipped.empty()) {
+        text += "\n" + std::to_string(summary.skipped.size()) + " skipped:";
+        constexpr std::size_t kListed = 15;
+        for (std::size_t i = 0; i < summary.skipped.size() && i < kListed; ++i) {
+            text += "\n" + summary.skipped[i].sound + ": " + summary.skipped[i].reason;
+        }
+        if (summary.skipped.size() > kListed) {
+            text += "\n... and " + std::to_string(summary.skipped.size() - kListed) + " more.";
+        }
+    }
+    m_messages->showMessage(text, kTitle, summary.skipped.empty() ? MessageIcon::Information : MessageIcon::Error);
+}
+
+}  // namespace velmora::audrin

@@ -1,0 +1,503 @@
+#include "audrin/ui/frmParam.h"
+
+#include <memory>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "audrin/core/HearingSimulation.h"
+#include "audrin/core/mdlSoundAdapt.h"
+#include "audrin/ui/AudiogramText.h"
+#include "audrin/ui/QtProgress.h"
+#include "audrin/ui/frmBatch.h"
+#include "audrin/ui/frmResult.h"
+#include "common/core/NumberText.h"
+#include "common/core/Numbers.h"
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+#include "common/ui/QtDialogs.h"
+#include "common/ui/QtHelpers.h"
+
+namespace velmora::audrin {
+
+namespace {
+
+constexpr const char* kSoundFilter = "Select SoundFile (*.wav)|*.wav";
+
+QLabel* label(const QString& text, const char* name = nullptr) {
+    auto* l = new QLabel(text);
+    if (name) l->setObjectName(name);
+    return l;
+}
+
+QRadioButton* option(const QString& caption, const char* name) {
+    auto* button = new QRadioButton(caption);
+    button->setObjectName(name);
+    return button;
+}
+
+QScrollBar* severityBar(const char* name) {
+    auto* bar = new QScrollBar(Qt::Horizontal);
+    bar->setObjectName(name);
+    bar->setRange(1, 10);
+    bar->setSingleStep(1);
+    bar->setPageStep(1);
+    bar->setValue(1);
+    bar->setEnabled(false);
+    bar->setMinimumWidth(220);
+    return bar;
+}
+
+QPushButton* button(const QString& caption, const char* name) {
+    auto* b = new QPushButton(caption);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), m_services(services) {
+    setObjectName("frmParam");
+    setWindowTitle("Describe User");
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    // m_services keeps what was given, so the batch window gets the same
+    // doubles in tests and its own Qt dialogs otherwise (it may outlive this form).
+    if (m_services.messages) {
+        m_messages = m_services.messages;
+    } else {
+        m_ownMessages = std::make_unique<QtMessageService>(this);
+        m_messages = m_ownMessages.get();
+    }
+    if (m_services.dialog) {
+        m_dialog = m_services.dialog;
+    } else {
+        m_ownDialog = std::make_unique<QtFileDialog>(this);
+        m_dialog = m_ownDialog.get();
+    }
+    if (m_services.progress) {
+        m_progress = m_services.progress;
+    } else {
+        m_ownProgress = std::make_unique<QtProgress>(this);
+        m_progress = m_ownProgress.get();
+    }
+
+    m_engine = std::make_unique<SoundEngine>();
+
+    m_tabs = new QTabWidget;
+    m_tabs->setObjectName("SSTab1");
+    m_tabs->addTab(buildSubjectiveTab(), "&Subjective Controls");
+    m_tabs->addTab(buildAudiogramTab(), "Audiogram");
+    m_tabs->addTab(buildProcessingTab(), " Audio Processing");
+
+    auto* command1 = button("Run Simulation", "Command1");
+    auto* cmdLoad = button("Load User Profile", "cmdLoad");
+    auto* cmdSave = button("Save User Profile", "cmdSave");
+    auto* cmdSoundAdapt = button("Sound Adapt", "cmdSoundAdapt");
+    auto* command2 = button("Batch Processing", "Command2");
+    connect(command1, &QPushButton::clicked, this, [this] { runSimulation(); });
+    connect(cmdLoad, &QPushButton::clicked, this, [this] { loadUserProfile(); });
+    // Audrin reads profiles only; its Save button has nothing to do.
+    connect(cmdSoundAdapt, &QPushButton::clicked, this, [this] { soundAdapt(); });
+    connect(command2, &QPushButton::clicked, this, [this] { openBatch(); });
+
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(command1, 0, 0);
+    buttons->addWidget(cmdLoad, 0, 1);
+    buttons->addWidget(cmdSave, 0, 2);
+    buttons->addWidget(cmdSoundAdapt, 1, 0);
+    buttons->addWidget(command2, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+
+    // Form load: the six rows start at 10, combo text first, then the sliders.
+    for (const AudiogramRow* row : {&m_500, &m_1k, &m_2k, &m_4k, &m_8k, &m_loud}) {
+        for (int i = 1; i <= 10; ++i) row->combo->addItem(QString::number(i));
+    }
+    for (const AudiogramRow* row : {&m_500, &m_1k, &m_2k, &m_4k, &m_8k, &m_loud}) setComboText(row->combo, "10");
+    for (const AudiogramRow* row : {&m_500, &m_1k, &m_2k, &m_4k, &m_8k, &m_loud}) row->slider->setValue(10);
+
+    m_tabs->setCurrentIndex(2);
+
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+frmParam::~frmParam() = default;
+
+QWidget* frmParam::buildSubjectiveTab() {
+    auto* page = new QWidget;
+    m_optCond = option("Conductive", "optCond");
+    m_optSens = option("SensoriNeural", "optSens");
+    m_option1 = option("Customized Freq Attenuation", "Option1");
+    m_scrCond = severityBar("ScrCond");
+    m_scrSens = severityBar("ScrSens");
+
+    // One group for the three options; none is chosen until the user or a
+    // profile chooses one.
+    auto* group = new QButtonGroup(page);
+    group->setExclusive(true);
+    group->addButton(m_optCond);
+    group->addButton(m_optSens);
+    group->addButton(m_option1);
+
+    connect(m_optCond, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) onCondChosen();
+    });
+    connect(m_optSens, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) onSensChosen();
+    });
+    connect(m_option1, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) onCustomChosen();
+    });
+    connect(m_scrCond, &QScrollBar::valueChanged, this, &frmParam::onScrCondChanged);
+    connect(m_scrSens, &QScrollBar::valueChanged, this, &frmParam::onScrSensChanged);
+
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(label("Mild", "Label7"), 0, 1, Qt::AlignLeft);
+    grid->addWidget(label("Severe", "Label8"), 0, 1, Qt::AlignRight);
+    grid->addWidget(m_optCond, 1, 0);
+    grid->addWidget(m_scrCond, 1, 1);
+    grid->addWidget(m_optSens, 2, 0);
+    grid->addWidget(m_scrSens, 2, 1);
+    grid->addWidget(m_option1, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    return page;
+}
+
+QSlider* frmParam::makeSlider(const char* name, int minimum, int maximum, int value) {
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(name);
+    slider->setRange(minimum, maximum);
+    slider->setSingleStep(1);
+    slider->setPageStep(5);
+    slider->setTickInterval(1);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setValue(value);
+    slider->setMinimumWidth(220);
+    return slider;
+}
+
+QWidget* frmParam::buildAudiogramTab() {
+    auto* page = new QWidget;
+    auto* grid = new QGridLayout(page);
+    struct Spec {
+        AudiogramRow* row;
+        const char* caption;
+        const char* combo;
+        const char* slider;
+    };
+    const Spec rows[] = {
+        {&m_500, "500 Hz", "cmb500", "sld500"},   {&m_1k, "1000 Hz", "cmb1k", "sld1k"},
+        {&m_2k, "2000 Hz", "cmb2k", "sld2k"},     {&m_4k, "4000 Hz", "cmb4k", "sld4k"},
+        {&m_8k, "8000 Hz", "cmb8k", "sld8k"},     {&m_loud, "Loudness", "cmbLoud", "sldLoud"},
+    };
+    int r = 0;
+    for (const Spec& spec : rows) {
+        auto* combo = new QComboBox;
+        combo->setObjectName(spec.combo);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setMinimumContentsLength(3);
+        spec.row->combo = combo;
+        spec.row->slider = makeSlider(spec.slider, 1, 10, 1);
+        grid->addWidget(label(spec.caption), r, 0);
+        grid->addWidget(combo, r, 1);
+        grid->addWidget(spec.row->slider, r, 2);
+        pairRow(*spec.row);
+        ++r;
+    }
+    grid->setRowStretch(r, 1);
+    return page;
+}
+
+QWidget* frmParam::buildProcessingTab() {
+    auto* page = new QWidget;
+    m_sldLeftFreq = makeSlider("sldLeftFreq", 0, 10, 0);
+    m_sldRightFreq = makeSlider("sldRightFreq", 0, 10, 0);
+    m_sldLeft = makeSlider("sldLeft", 0, 10, 10);
+    m_sldRight = makeSlider("sldRight", 0, 10, 10);
+    m_chkSmearing = new QCheckBox("Smearing");
+    m_chkSmearing->setObjectName("chkSmearing");
+
+    auto* filtering = label("<b>Filtering</b>", "Label1");
+    auto* attenuation = label("<b>Attenuation</b>", "Label12");
+    auto* grid = new QGridLayout(page);
+    grid->addWidget(filtering, 0, 0, 1, 2);
+    grid->addWidget(label("Lower CutOff (in kHz)"), 1, 0);
+    grid->addWidget(m_sldLeftFreq, 1, 1);
+    grid->addWidget(label("Upper CutOff (in KHz)"), 2, 0);
+    grid->addWidget(m_sldRightFreq, 2, 1);
+    grid->addWidget(attenuation, 3, 0, 1, 2);
+    grid->addWidget(label("Left Channel"), 4, 0);
+    grid->addWidget(m_sldLeft, 4, 1);
+    grid->addWidget(label("Right Channel"), 5, 0);
+    grid->addWidget(m_sldRight, 5, 1);
+    grid->addWidget(m_chkSmearing, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
+    return page;
+}
+
+void frmParam::pairRow(const AudiogramRow& row) {
+    // Each direction feeds the other once and then stops, because the second
+    // assignment gives each control the value it already has.
+    connect(row.combo, &QComboBox::editTextChanged, this, [this, row] { applyComboText(row); });
+    connect(row.combo, &QComboBox::activated, this, [this, row] { applyComboText(row); });
+    connect(row.slider, &QSlider::valueChanged, this, [this, row](int value) {
+        setComboText(row.combo, QString::number(value));
+    });
+    // A click on the slider shows its value even when the value stays.
+    connect(row.slider, &QSlider::sliderPressed, this, [this, row] {
+        setComboText(row.combo, QString::number(row.slider->value()));
+    });
+}
+
+void frmParam::applyComboText(const AudiogramRow& row) {
+    const QString text = row.combo->currentText();
+    const auto value = audiogramSliderValue(ss(text), row.slider->minimum(), row.slider->maximum());
+    if (!value) return;  // not a number: the slider stays as it is
+    row.slider->setValue(*value);
+    // A number the slider cannot show (such as "0" from ScrSens at 10) is shown
+    // as the value the slider took, so the box never disagrees with the sound.
+    setComboText(row.combo, QString::number(*value));
+}
+
+void frmParam::setComboText(QComboBox* combo, const QString& text) {
+    if (combo->currentText() != text) combo->setEditText(text);
+}
+
+void frmParam::ResetHearingControls() {
+    for (const AudiogramRow* row : {&m_loud, &m_500, &m_1k, &m_2k, &m_4k, &m_8k}) {
+        setComboText(row->combo, "10");
+        row->slider->setValue(10);
+    }
+    m_sldLeftFreq->setValue(0);
+    m_sldRightFreq->setValue(0);
+    m_sldLeft->setValue(10);
+    m_sldRight->setValue(10);
+    m_chkSmearing->setChecked(false);
+}
+
+void frmParam::onCondChosen() {
+    ResetHearingControls();
+    m_scrCond->setEnabled(true);
+    m_scrSens->setEnabled(false);
+}
+
+void frmParam::onSensChosen() {
+    ResetHearingControls();
+    m_scrCond->setEnabled(false);
+    m_scrSens->setEnabled(true);
+}
+
+void frmParam::onCustomChosen() { ResetHearingControls(); }
+
+void frmParam::onScrCondChanged(int value) { setComboText(m_loud.combo, QString::number(11 - value)); }
+
+void frmParam::onScrSensChanged(int value) {
+    const double level = 11 - value;
+    setComboText(m_500.combo, QString::number(level));
+    setComboText(m_1k.combo, QString::number(level));
+    setComboText(m_2k.combo, QString::number(roundHalfEven(level / 1.5)));
+    setComboText(m_4k.combo, QString::number(roundHalfEven(level / 1.5)));
+    setComboText(m_8k.combo, QString::number(roundHalfEven(level / 2)));
+    m_chkSmearing->setChecked(true);
+}
+
+void frmParam::loadUserProfile() {
+    m_profile.load(*m_dialog, *m_messages);
+    readProfile();
+    m_tabs->setCurrentIndex(1);
+}
+
+void frmParam::loadProfileFile(const std::string& path) {
+    m_profile.loadFile(path);
+    readProfile();
+}
+
+void frmParam::readProfile() {
+    const ProfileDocument& document = m_profile.document();
+    ResetHearingControls();
+
+    if (document.firstChildName("//User/Auditory") == std::optional<std::string>("Disease")) {
+        const auto name = document.text("//User/Auditory/Disease/Name");
+        const auto severity = document.int16("//User/Auditory/Disease/Severity");
+        // The scroll bar's mapping is applied even when the bar already shows the
+        // profile's severity, so loading the same profile twice gives the same form.
+        auto setSeverity = [&](QScrollBar* bar, void (frmParam::*changed)(int)) {
+            if (!severity || *severity < bar->minimum() || *severity > bar->maximum()) return;
+            if (bar->value() != *severity) {
+                bar->setValue(*severity);
+            } else {
+                (this->*changed)(*severity);
+            }
+        };
+        if (name == std::optional<std::string>("Conductive")) {
+            m_optCond->setChecked(true);
+            setSeverity(m_scrCond, &frmParam::onScrCondChanged);
+        } else if (name == std::optional<std::string>("SensoriNeural")) {
+            m_optSens->setChecked(true);
+            setSeverity(m_scrSens, &frmParam::onScrSensChanged);
+        }
+    }
+
+    const std::pair<const char*, const AudiogramRow*> rows[] = {
+        {"//User/Auditory/halfK", &m_500}, {"//User/Auditory/oneK", &m_1k}, {"//User/Auditory/twoK", &m_2k},
+        {"//User/Auditory/fourK", &m_4k},  {"//User/Auditory/eightK", &m_8k},
+    };
+    for (const auto& [path, row] : rows) {
+        const auto text = document.text(path);
+        if (!text) continue;
+        setComboText(row->combo, qs(*text));
+        applyComboText(*row);
+    }
+}
+
+HearingSettings frmParam::hearingSettings() const {
+    HearingSettings settings;
+    if (m_option1->isChecked()) {
+        settings.path = HearingPath::Audiogram;
+    } else if (m_optSens->isChecked()) {
+        settings.path = HearingPath::Sensorineural;
+    } else if (m_optCond->isChecked()) {
+        settings.path = HearingPath::Conductive;
+    }
+    settings.audiogram = {m_500.slider->value(), m_1k.slider->value(), m_2k.slider->value(), m_4k.slider->value(),
+                          m_8k.slider->value()};
+    settings.loudness = m_loud.slider->value();
+    settings.severity = static_cast<std::int16_t>(m_scrSens->value());
+    settings.smearing = m_chkSmearing->isChecked();
+    settings.lowCutoffKHz = m_sldLeftFreq->value();
+    settings.highCutoffKHz = m_sldRightFreq->value();
+    settings.leftLevel = m_sldLeft->value();
+    settings.rightLevel = m_sldRight->value();
+    return settings;
+}
+
+namespace {
+
+// Starts the progress display and finishes it however the work ends.
+class ProgressScope {
+public:
+    ProgressScope(ProgressService& progress, const std::string& label) : m_progress(progress) {
+        m_progress.start(label);
+    }
+    ~ProgressScope() { m_progress.finish(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    ProgressService& m_progress;
+};
+
+}  // namespace
+
+bool frmParam::reportSoundError(const std::exception& error, const std::string& inputPath) {
+    if (const auto* reader = dynamic_cast<const WavReaderError*>(&error)) {
+        // The designer's settings stay; only this sound is refused.
+        m_messages->showMessage("\"" + inputPath + "\" cannot be used: " + reader->description() + " (error " +
+                                    std::to_string(reader->number()) + ")",
+                                "Audrin Simulator", MessageIcon::Error);
+        return true;
+    }
+    if (dynamic_cast<const FileError*>(&error)) {
+        m_messages->showMessage(error.what(), "Audrin Simulator", MessageIcon::Error);
+        return true;
+    }
+    return false;
+}
+
+void frmParam::runSimulation() {
+    m_dialog->setFilter(kSoundFilter);
+    m_dialog->showOpen();
+    const std::string input = m_dialog->fileName();
+    if (input.empty()) {
+        m_messages->showMessage("No File Selected !!", "Error", MessageIcon::Error);
+        return;
+    }
+
+    SimulationCallbacks callbacks;
+    callbacks.askYesNo = [this](const std::string& text, const std::string& title) {
+        return m_messages->askYesNo(text, title);
+    };
+    callbacks.progress = [this](std::int64_t done, std::int64_t total) {
+        return m_progress->update(total > 0 ? static_cast<double>(done) / total : 1.0);
+    };
+    SimulationOutcome outcome = SimulationOutcome::NotOpened;
+    try {
+        ProgressScope scope(*m_progress, "Simulating " + fileTitle(input) + " ...");
+        outcome = RunHearingSimulation(*m_engine, hearingSettings(), input, frmResult::kSimulatedFile, callbacks);
+    } catch (const std::exception& error) {
+        if (!reportSoundError(error, input)) throw;
+        return;
+    }
+    // A cancelled run wrote nothing: the last result stays as it was.
+    if (outcome == SimulationOutcome::Cancelled) return;
+    showResult(input);
+}
+
+void frmParam::soundAdapt() {
+    m_dialog->setFilter(kSoundFilter);
+    m_dialog->showOpen();
+    const std::string input = m_dialog->fileName();
+    if (input.empty()) {
+        m_messages->showMessage(NoFileSelectedText, AdaptMessageTitle, MessageIcon::Error);
+        return;
+    }
+    try {
+        if (!AdaptSound(*m_engine, input, AdaptSettings{2, 0.5, 0.9, 0.5}, frmResult::kSimulatedFile)) {
+            m_messages->showMessage(NoFileSelectedText, AdaptMessageTitle, MessageIcon::Error);
+        }
+    } catch (const std::exception& error) {
+        if (!reportSoundError(error, input)) throw;
+    }
+}
+
+void frmParam::openBatch() {
+    if (!m_batch) {
+        m_batch = new frmBatch(m_services);
+    }
+    // Beside this window, not modal.
+    m_batch->move(frameGeometry().right() + 8, frameGeometry().top());
+    m_batch->show();
+    m_batch->raise();
+}
+
+void frmParam::showResult(const std::string& inputPath) {
+    if (!m_result) {
+        // The result window reads the dialog's name when "Original Audio" is
+        // chosen; it may outlive this form, so it keeps the last name it saw.
+        QPointer<frmParam> self(this);
+        auto lastInput = std::make_shared<std::string>(inputPath);
+        m_result = new frmResult([self, lastInput] {
+            if (self) *lastInput = self->commonDialog().fileName();
+            return *lastInput;
+        });
+    }
+    m_result->showSounds(inputPath, frmResult::kSimulatedFile);
+    m_result->show();
+    m_result->raise();
+    m_result->setURL(frmResult::kSimulatedFile);
+}
+
+}  // namespace velmora::audrin

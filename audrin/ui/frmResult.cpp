@@ -1,0 +1,185 @@
+#include "audrin/ui/frmResult.h"
+
+#include <QAudioOutput>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStyle>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "common/ui/QtHelpers.h"
+
+namespace velmora::audrin {
+
+namespace {
+
+QString clockText(qint64 ms) {
+    const qint64 seconds = ms / 1000;
+    return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+constexpr std::size_t kSlices = 4000;
+
+}  // namespace
+
+frmResult::frmResult(std::function<std::string()> originalFile, QWidget* parent)
+    : QWidget(parent), m_originalFile(std::move(originalFile)) {
+    setObjectName("frmResult");
+    setWindowTitle("Simulated Audio");
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_player = new QMediaPlayer(this);
+    m_player->setObjectName("Player1");
+    m_audio = new QAudioOutput(this);
+    m_audio->setVolume(0.5f);
+    m_player->setAudioOutput(m_audio);
+
+    // The player's full interface: play/pause, stop, position, time, volume.
+    auto* playerPanel = new QWidget;
+    playerPanel->setObjectName("Player1Controls");
+    m_playPause = new QPushButton;
+    m_playPause->setObjectName("cmdPlayPause");
+    m_stop = new QPushButton(style()->standardIcon(QStyle::SP_MediaStop), "Stop");
+    m_stop->setObjectName("cmdStop");
+    m_position = new QSlider(Qt::Horizontal);
+    m_position->setObjectName("sldPosition");
+    m_position->setRange(0, 0);
+    m_time = new QLabel("0:00 / 0:00");
+    m_time->setObjectName("lblTime");
+    m_volume = new QSlider(Qt::Horizontal);
+    m_volume->setObjectName("sldVolume");
+    m_volume->setRange(0, 100);
+    m_volume->setValue(50);
+    m_volume->setMaximumWidth(100);
+    m_volume->setToolTip("Volume");
+    auto* row = new QHBoxLayout(playerPanel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_playPause);
+    row->addWidget(m_stop);
+    row->addWidget(m_position, 1);
+    row->addWidget(m_time);
+    row->addWidget(new QLabel("Volume"));
+    row->addWidget(m_volume);
+
+    m_status = new QLabel;
+    m_status->setObjectName("lblStatus");
+
+    m_simulatedOption = new QRadioButton("Simulated Audio");
+    m_simulatedOption->setObjectName("Option1_0");
+    m_originalOption = new QRadioButton("Original Audio");
+    m_originalOption->setObjectName("Option1_1");
+    m_simulatedOption->setChecked(true);
+    auto* group = new QButtonGroup(this);
+    group->addButton(m_simulatedOption);
+    group->addButton(m_originalOption);
+    auto* options = new QHBoxLayout;
+    options->addWidget(m_simulatedOption);
+    options->addWidget(m_originalOption);
+    options->addStretch(1);
+
+    m_waves = new WaveformView;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(options);
+    layout->addWidget(playerPanel);
+    layout->addWidget(m_status);
+    layout->addWidget(m_waves, 1);
+
+    connect(m_simulatedOption, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) onOptionChosen();
+    });
+    connect(m_originalOption, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) onOptionChosen();
+    });
+    connect(m_playPause, &QPushButton::clicked, this, [this] {
+        if (m_player->playbackState() == QMediaPlayer::PlayingState) {
+            m_player->pause();
+        } else {
+            m_player->play();
+        }
+    });
+    connect(m_stop, &QPushButton::clicked, m_player, &QMediaPlayer::stop);
+    connect(m_volume, &QSlider::valueChanged, this, [this](int v) { m_audio->setVolume(v / 100.0f); });
+    connect(m_position, &QSlider::sliderMoved, this, [this](int ms) { m_player->setPosition(ms); });
+    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+        m_position->setRange(0, static_cast<int>(ms));
+        updateTime();
+    });
+    connect(m_player, &QMediaPlayer::positionChanged, this, &frmResult::updatePosition);
+    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        const bool playing = state == QMediaPlayer::PlayingState;
+        m_playPause->setText(playing ? "Pause" : "Play");
+        m_playPause->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
+        m_status->setText("Cannot play \"" + qs(m_url) + "\": " + text);
+    });
+    m_playPause->setText("Play");
+    m_playPause->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+
+    resize(820, 520);
+}
+
+frmResult::~frmResult() {
+    // Stop the pipeline before the player and its output go away.
+    m_player->stop();
+}
+
+void frmResult::setURL(const std::string& path) {
+    m_url = path;
+    m_status->clear();
+    m_player->stop();
+    // The same URL again would be ignored, yet the file behind it may have been
+    // rewritten by the last run: clear the source first so it is read anew.
+    m_player->setSource(QUrl());
+    m_position->setRange(0, 0);
+    if (!path.empty()) {
+        m_player->setSource(QUrl::fromLocalFile(QFileInfo(qs(path)).absoluteFilePath()));
+        m_player->play();
+    }
+    updatePosition(0);
+}
+
+void frmResult::showSounds(const std::string& inputPath, const std::string& simulatedPath) {
+    auto load = [](const std::string& path, std::optional<WaveSummary>& summary) {
+        std::string why;
+        summary = path.empty() ? std::nullopt : summarizeSoundFile(path, kSlices, why);
+        if (path.empty()) why = "no file";
+        return qs(why);
+    };
+    std::optional<WaveSummary> input, simulated;
+    const QString inputNote = load(inputPath, input);
+    const QString simulatedNote = load(simulatedPath, simulated);
+    m_waves->setSound(WaveformView::Sound::Input, std::move(input),
+                      "Input: " + QFileInfo(qs(inputPath)).fileName(), inputNote);
+    m_waves->setSound(WaveformView::Sound::Simulated, std::move(simulated),
+                      "Simulated: " + QFileInfo(qs(simulatedPath)).fileName(), simulatedNote);
+}
+
+void frmResult::onOptionChosen() {
+    if (m_simulatedOption->isChecked()) {
+        setURL(kSimulatedFile);
+    } else {
+        setURL(m_originalFile ? m_originalFile() : std::string());
+    }
+}
+
+void frmResult::updatePosition(qint64 ms) {
+    if (!m_position->isSliderDown()) m_position->setValue(static_cast<int>(ms));
+    // A run points the player at the simulated sound whichever option is chosen.
+    const auto playing = m_url == kSimulatedFile ? WaveformView::Sound::Simulated : WaveformView::Sound::Input;
+    m_waves->setPlayPosition(playing, ms / 1000.0);
+    updateTime();
+}
+
+void frmResult::updateTime() {
+    m_time->setText(clockText(m_player->position()) + " / " + clockText(m_player->duration()));
+}
+
+}  // namespace velmora::audrin

@@ -1,0 +1,63 @@
+#pragma once
+// "Simulated Audio": plays the simulated sound (or the input sound) and shows
+// the waveforms of both with the play position.
+
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "audrin/ui/WaveformView.h"
+
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace velmora::audrin {
+
+class frmResult : public QWidget {
+    Q_OBJECT
+public:
+    // The name of the simulated sound, relative to the current directory.
+    static constexpr const char* kSimulatedFile = "Simulated.wav";
+
+    // `originalFile` gives the Describe User form's last chosen file, read
+    // whenever "Original Audio" is chosen.
+    explicit frmResult(std::function<std::string()> originalFile, QWidget* parent = nullptr);
+    ~frmResult() override;
+
+    // The player's URL: setting it loads that file and starts playing it.
+    void setURL(const std::string& path);
+    const std::string& URL() const { return m_url; }
+
+    // Reads both sounds again for the waveform picture.
+    void showSounds(const std::string& inputPath, const std::string& simulatedPath);
+
+    QMediaPlayer* player() const { return m_player; }
+    QAudioOutput* audioOutput() const { return m_audio; }
+    WaveformView* waveforms() const { return m_waves; }
+
+private:
+    void onOptionChosen();
+    void updatePosition(qint64 ms);
+    void updateTime();
+
+    std::function<std::string()> m_originalFile;
+    std::string m_url;
+    QMediaPlayer* m_player = nullptr;
+    QAudioOutput* m_audio = nullptr;
+    QRadioButton* m_simulatedOption = nullptr;
+    QRadioButton* m_originalOption = nullptr;
+    QPushButton* m_playPause = nullptr;
+    QPushButton* m_stop = nullptr;
+    QSlider* m_position = nullptr;
+    QSlider* m_volume = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_status = nullptr;
+    WaveformView* m_waves = nullptr;
+};
+
+}  // namespace velmora::audrin
