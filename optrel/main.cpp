@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QWidget>
 
 #include "common/ui/QtHelpers.h"
 #include "common/ui/frmSplash.h"
+#include "optrel/ui/frmPreProcessing.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,11 +11,11 @@ int main(int argc, char* argv[]) {
     velmora::frmSplash::Settings splash{"Optrel", "Visual Impairment Simulator", "Version: 2.0",
                                         velmora::ProgramArtKind::Visual,
                                         velmora::frmSplash::ReactingPicture::Picture1};
-    auto* splashWindow = new velmora::frmSplash(splash, [] {
-        auto* form = new QWidget;
+    auto* splashWindow = new velmora::frmSplash(splash, [&app] {
+        auto* form = new velmora::optrel::frmPreProcessing;
         form->setAttribute(Qt::WA_DeleteOnClose);
-        form->setWindowTitle("Describe User");
-        form->resize(640, 480);
+        // Closing the main window ends the program, whatever else is open.
+        QObject::connect(form, &QObject::destroyed, &app, &QApplication::quit);
         return form;
     });
     splashWindow->show();

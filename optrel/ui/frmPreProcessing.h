@@ -1,0 +1,175 @@
+#pragma once
+// Optrel's main window, "Describe User": eye conditions with their severity
+// presets, the detailed visual parameters, the image parameters and the
+// population coverage estimate, plus loading and saving the visual section of a
+// user profile and "Demonstrate Simulation". The form keeps no copy of the
+// visual values besides its controls; visualSettings() reads them whenever the
+// simulation runs.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "common/core/ProfileSession.h"
+#include "optrel/core/EffectPipeline.h"
+#include "optrel/core/VisualSettings.h"
+#include "optrel/ui/OptrelServices.h"
+
+class QAbstractSlider;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSlider;
+class QTabWidget;
+
+namespace velmora::optrel {
+
+class frmScreen;
+
+class frmPreProcessing : public QWidget {
+    Q_OBJECT
+public:
+    // Null services are replaced by the Qt message box and file dialog and a
+    // clock-seeded random source.
+    explicit frmPreProcessing(OptrelServices services = {}, QWidget* parent = nullptr);
+    ~frmPreProcessing() override;
+
+    // The values the effect pipeline reads, taken from the controls as they are now.
+    VisualSettings visualSettings() const;
+    // The condition last chosen (or read from a profile); empty at start.
+    const std::string& diseaseName() const { return m_diseaseName; }
+
+    // The three buttons, callable as if clicked.
+    void cmdLoad_Click();
+    void cmdSave_Click();
+    void Command3_Click();
+
+    // Loads the document at `path` as the profile file and runs the reader, as
+    // "Load User Profile" does after its dialog. False when the file could not be
+    // read (the reader then changes nothing).
+    bool loadProfileFile(const std::string& path);
+    // The profile reader over the document last loaded.
+    void readProfile();
+    // The profile writer: the elements of the visual section and their new texts,
+    // in writing order.
+    std::vector<ProfileValue> profileValues() const;
+
+    // Unchecks every effect box; scales and sliders keep their values.
+    void reset();
+    // Recomputes the sample coverage from the blurred-vision boxes and the
+    // colour-blindness answer.
+    void UpdateCoverage();
+    // The severity rules; each acts only while its condition is chosen.
+    void ScrollWetMacGen_Change();
+    void ScrollDryMacGen_Change();
+    void ScrollDR_Change();
+    void ScrollTV_Change();
+
+    // The filters of one double-click on the file at `path`, centred on `gaze`.
+    void Preprocess(const std::string& path, GazePoint gaze);
+
+    // The gaze radius; set by "Demonstrate Simulation".
+    double gazeRadius() const { return m_gazeRadius; }
+    // ProgramFolder + "/Result.bmp".
+    static std::string workImagePath();
+
+    // The simulation window, or null while it has not been opened.
+    frmScreen* screenWindow() const;
+    FileDialogService& commonDialog() { return *m_dialog; }
+    MessageService& messages() { return *m_messages; }
+    UniformSource& randomSource() { return *m_random; }
+    ProfileSession& profileSession() { return m_profile; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildConditionsPage();
+    QWidget* buildVisualParametersPage();
+    QWidget* buildImageParametersPage();
+    QWidget* buildCoveragePage();
+    void connectBehaviour();
+
+    // Option clicks (when an option becomes selected).
+    void optWetMacGen_Click();
+    void optDryMacGen_Click();
+    void optDR_Click();
+    void optTV_Click();
+    void Option1_Click();
+    void Option2_Click();
+    // Check box clicks (when the value changes).
+    void chkVisualAcuity_Click();
+    void chkColourBlindness_Click();
+    void ChkCluster_Click();
+    // Either acuity slider clicked or changed.
+    void acuityChanged();
+
+    void contrastFromSeverity(int s);
+    void acuityFromSeverity(int s);
+
+    OptrelServices m_services;
+    std::unique_ptr<MessageService> m_ownMessages;
+    std::unique_ptr<FileDialogService> m_ownDialog;
+    std::unique_ptr<UniformSource> m_ownRandom;
+    MessageService* m_messages = nullptr;
+    FileDialogService* m_dialog = nullptr;
+    UniformSource* m_random = nullptr;
+
+    ProfileSession m_profile;
+    std::string m_diseaseName;
+    double m_gazeRadius = 87.0;
+    QPointer<frmScreen> m_screen;
+
+    QTabWidget* m_tabs = nullptr;
+
+    // Subjective Controls
+    QRadioButton* m_optWetMacGen = nullptr;
+    QScrollBar* m_scrollWetMacGen = nullptr;
+    QRadioButton* m_optDryMacGen = nullptr;
+    QScrollBar* m_scrollDryMacGen = nullptr;
+    QRadioButton* m_optDR = nullptr;
+    QScrollBar* m_scrollDR = nullptr;
+    QRadioButton* m_optTV = nullptr;
+    QScrollBar* m_scrollTV = nullptr;
+    QCheckBox* m_chkColourBlindness = nullptr;
+    QRadioButton* m_optColourBlindness[3] = {};
+
+    // Visual Parameters
+    QCheckBox* m_chkVisualAcuity = nullptr;
+    QSlider* m_scrollAcuity1 = nullptr;
+    QSlider* m_scrollAcuity2 = nullptr;
+    QCheckBox* m_chkCS = nullptr;
+    QSlider* m_scrollCS = nullptr;
+    QCheckBox* m_chkFieldLossP = nullptr;
+    QScrollBar* m_scrollFieldLossP = nullptr;
+    QCheckBox* m_chkFieldLossC = nullptr;
+    QScrollBar* m_scrollFieldLossC = nullptr;
+    QCheckBox* m_chkDarkPatches = nullptr;
+    QScrollBar* m_scrollDP = nullptr;
+
+    // Image Parameters
+    QCheckBox* m_chkDistortion = nullptr;
+    QScrollBar* m_scrollDistortion = nullptr;
+    QCheckBox* m_chkBlurring = nullptr;
+    QScrollBar* m_scrollSmoothing = nullptr;
+
+    // Population Coverage
+    QCheckBox* m_chkCluster[3] = {};
+    QRadioButton* m_option1 = nullptr;
+    QRadioButton* m_option2 = nullptr;
+    QSlider* m_sldSamples = nullptr;
+    QLabel* m_lblCoverage = nullptr;
+
+    // The six condition and answer options form one group across the pages; the
+    // three colour-blindness types form another.
+    QButtonGroup* m_conditionGroup = nullptr;
+    QButtonGroup* m_typeGroup = nullptr;
+};
+
+}  // namespace velmora::optrel
