@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QWidget>
 
 #include "common/ui/QtHelpers.h"
 #include "common/ui/frmSplash.h"
+#include "movra/ui/frmParam.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,11 +11,10 @@ int main(int argc, char* argv[]) {
     velmora::frmSplash::Settings splash{"Movra", "Motor Impairment Simulator", "Version: 2.0",
                                         velmora::ProgramArtKind::Motor,
                                         velmora::frmSplash::ReactingPicture::None};
-    auto* splashWindow = new velmora::frmSplash(splash, [] {
-        auto* form = new QWidget;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->setWindowTitle("Describe User");
-        form->resize(640, 480);
+    auto* splashWindow = new velmora::frmSplash(splash, [&app] {
+        auto* form = new velmora::movra::frmParam;
+        // Closing the Describe User form ends the program, with every window it opened.
+        QObject::connect(form, &QObject::destroyed, &app, &QCoreApplication::quit);
         return form;
     });
     splashWindow->show();

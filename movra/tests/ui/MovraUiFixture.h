@@ -1,0 +1,89 @@
+#pragma once
+// A Describe User form over a temporary program folder that holds Movra's data
+// files, with scripted dialogs and a scripted random source.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include "common/core/ProgramFolder.h"
+#include "common/core/TextFile.h"
+#include "common/testsupport/Fixtures.h"
+#include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScriptedDialogs.h"
+#include "common/testsupport/ScriptedSource.h"
+#include "common/testsupport/TempDir.h"
+#include "movra/ui/frmParam.h"
+
+namespace velmora::movra::test {
+
+using namespace velmora::test;
+
+class MovraUiTest : public ::testing::Test {
+protected:
+    QApplication& app = qtApp();
+    TempDir dir;
+    ScriptedMessages messages;
+    ScriptedFileDialog dialog;
+    // Cycles; the polar method accepts (-0.4, 0.2) at once.
+    ScriptedSource source{0.3f, 0.6f, 0.45f, 0.55f};
+    std::unique_ptr<frmParam> form;
+
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        const fs::path data = sourceDataFile("movra");
+        for (const char* name : {"ROMW.txt", "ROMFA.txt", "Config.txt"}) fs::copy_file(data / name, dir.path() / name);
+        fs::copy(data / "DefaultProfiles", dir.path() / "DefaultProfiles", fs::copy_options::recursive);
+        fs::copy_file(fs::path(sourceDataFile("common")) / "DemoUser.xml", dir.path() / "DemoUser.xml");
+        setProgramFolder(dir.path().string());
+        form = std::make_unique<frmParam>(MovraServices{&messages, &dialog, &source});
+    }
+
+    void TearDown() override {
+        form.reset();
+        setProgramFolder(std::string());
+    }
+
+    template <typename T = QWidget>
+    T* control(const char* name) const {
+        T* found = form->findChild<T*>(name);
+        if (!found) ADD_FAILURE() << "no control " << name;
+        return found;
+    }
+
+    // What a user does: types into a list's edit line, focuses an option.
+    void typeInto(const char* combo, const QString& text) {
+        auto* box = control<QComboBox>(combo);
+        box->clearEditText();
+        box->setEditText(text);
+    }
+    static void focus(QWidget* widget) {
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(widget, &in);
+    }
+    // A drag of the slider to `position`, released there.
+    static void dragTo(QSlider* slider, int position) {
+        slider->setSliderDown(true);
+        slider->setSliderPosition(position);
+        slider->setSliderDown(false);
+    }
+
+    std::string inDir(const std::string& name) const { return dir.file(name); }
+    std::string writeProfile(const std::string& name, const std::string& general, const std::string& mobility) {
+        return dir.write(name, "<?xml version=\"1.0\"?>\n<User><General>" + general + "</General><Mobility>" +
+                                   mobility + "</Mobility></User>\n");
+    }
+    // A small interface picture that the preparation centres on the screen.
+    std::string writePicture(const std::string& name) {
+        return dir.write(name, makeBmp24(64, 40, Rgb{10, 120, 200}));
+    }
+};
+
+}  // namespace velmora::movra::test

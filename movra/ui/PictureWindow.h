@@ -1,0 +1,55 @@
+#pragma once
+// A window that shows a picture at its top-left corner with a persistent drawing
+// layer on top: dots, lines and circles drawn on it stay and are repainted
+// whenever the window is uncovered. Coordinates are pixels of the picture.
+
+#include <optional>
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+namespace velmora::movra {
+
+class PictureWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureWindow(QWidget* parent = nullptr);
+
+    // Shows the picture in `path` (an empty picture when it cannot be read) and
+    // starts a clean drawing layer. Returns false when the file could not be read.
+    bool setPicture(const QString& path);
+    const QImage& picture() const { return m_picture; }
+
+    void setDrawWidth(int width) { m_drawWidth = width < 1 ? 1 : width; }
+    int drawWidth() const { return m_drawWidth; }
+    void setForeColor(const QColor& colour) { m_foreColor = colour; }
+    const QColor& foreColor() const { return m_foreColor; }
+
+    // A filled dot of diameter drawWidth() in the foreground colour.
+    void dot(double x, double y);
+    // A line of drawWidth(); without a colour it uses the foreground colour.
+    void line(double x1, double y1, double x2, double y2, std::optional<QColor> colour = std::nullopt);
+    // A circle outline of drawWidth().
+    void circle(double x, double y, double radius, const QColor& colour);
+
+    // What has been drawn so far (transparent where nothing was drawn).
+    const QImage& drawing() const { return m_layer; }
+    // The picture with the drawing over it, as the window shows it.
+    QImage composed() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ensureLayer(QSize size);
+    void drawnAt(const QRectF& area);
+
+    QImage m_picture;
+    QImage m_layer;
+    int m_drawWidth = 1;
+    QColor m_foreColor;
+};
+
+}  // namespace velmora::movra

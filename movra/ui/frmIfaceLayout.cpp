@@ -1,0 +1,57 @@
+#include "movra/ui/frmIfaceLayout.h"
+
+#include <cmath>
+
+#include <QMouseEvent>
+
+#include "common/core/NumberText.h"
+#include "common/ui/QtHelpers.h"
+#include "movra/core/Layouts.h"
+#include "movra/ui/WriteFailureNotice.h"
+
+namespace velmora::movra {
+
+frmIfaceLayout::frmIfaceLayout(std::function<std::string()> imageTitle, WriteFailureNotice& writeFailures,
+                               QWidget* parent)
+    : PictureWindow(parent), m_imageTitle(std::move(imageTitle)), m_writeFailures(writeFailures) {
+    setObjectName("frmIfaceLayout");
+    setWindowTitle("Navigation Path");
+    setMouseTracking(true);
+    setDrawWidth(3);
+    setForeColor(QColor(2, 5, 5));
+}
+
+void frmIfaceLayout::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position();
+    setWindowTitle(qs(decimalText(at.x()) + "," + decimalText(at.y())));
+    PictureWindow::mouseMoveEvent(event);
+}
+
+void frmIfaceLayout::mouseReleaseEvent(QMouseEvent* event) {
+    // Shift alone: Ctrl+Shift or Alt+Shift records nothing.
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::ShiftModifier) {
+        recordCorner(event->position().x(), event->position().y());
+    }
+    PictureWindow::mouseReleaseEvent(event);
+}
+
+void frmIfaceLayout::recordCorner(double x, double y) {
+    if (!m_pending) {
+        m_x1 = x;
+        m_y1 = y;
+        m_pending = true;
+        circle(x, y, 3, foreColor());
+        return;
+    }
+    m_pending = false;
+    const double x1 = m_x1, y1 = m_y1, x2 = x, y2 = y;
+    const std::string record = layoutRecordText(x1, y1, x2, y2);
+    const std::string file = layoutRecordFileName(m_imageTitle());
+    m_writeFailures.attempt([&] { AppendLayoutRecord(record, file); });
+    line(x1, y1, x2, y1);
+    line(x2, y1, x2, y2);
+    line(x2, y2, x1, y2);
+    line(x1, y2, x1, y1);
+}
+
+}  // namespace velmora::movra
