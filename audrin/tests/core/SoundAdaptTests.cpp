@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "SoundFixtures.h"
+#include "audrin/core/mdlSoundAdapt.h"
+
+using namespace velmora;
+using namespace velmora::audrin;
+using velmora::audrin::test::Frames;
+using velmora::audrin::test::readWav;
+using velmora::test::makeWav16Stereo;
+using velmora::test::TempDir;
+
+namespace {
+
+// 2,000 loaded frames: windows start at 0 and 1023 (half of 2048 is 1024).
+SoundWorkspace workspace(std::int32_t fill) {
+    SoundWorkspace ws;
+    ws.LeftSamples.assign(4096, 0);
+    ws.RightSamples.assign(4096, 0);
+    for (int i = 1; i <= 2000; ++i) ws.LeftSamples[std::size_t(i)] = ws.RightSamples[std::size_t(i)] = fill;
+    ws.FrameCount = 2000;
+    return ws;
+}
+
+}  // namespace
+
+TEST(SoundAdapt, WindowsByPeak) {
+    struct Row {
+        const char* what;
+        std::int32_t peak, sample;
+        std::int32_t leftFirst, leftSecond;    // sample in window 0, in window 1 (not in the overlap)
+        std::int32_t rightFirst, rightSecond;
+    };
+    const Row rows[] = {
+        // 16384 is not above round(0.5 x 32767) = 16384: doubled.
+        {"quiet peak 16384", 16384, 3, 6, 6, 6, 6},
+        {"medium peak 20000, 3 to 2", 20000, 3, 2, 2, 2, 6},
+        {"medium peak 20000, 5 to 2", 20000, 5, 2, 2, 2, 10},
+        {"medium peak 20000, -3 to -2", 20000, -3, -2, -2, -2, -6},
+        // Above 29490: left alone; on the left every later window too.
+        {"loud peak 30000", 30000, 7, 7, 7, 7, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SoundWorkspace ws = workspace(row.sample);
+        ws.LeftSamples[5] = ws.RightSamples[5] = row.peak;
+        AdaptWorkspace(ws, AdaptSettings{});
+        EXPECT_EQ(ws.FrameCount, 2048);
+        EXPECT_EQ(ws.LeftSamples[500], row.leftFirst);
+        EXPECT_EQ(ws.LeftSamples[1500], row.leftSecond);
+        EXPECT_EQ(ws.RightSamples[500], row.rightFirst);
+        EXPECT_EQ(ws.RightSamples[1500], row.rightSecond);
+    }
+}
+
+TEST(SoundAdapt, OverlapIsScaledByBothWindows) {
+    SoundWorkspace ws = workspace(100);
+    AdaptWorkspace(ws, AdaptSettings{});
+    EXPECT_EQ(ws.RightSamples[1022], 200);
+    EXPECT_EQ(ws.RightSamples[1023], 400);
+    EXPECT_EQ(ws.RightSamples[1024], 400);
+    EXPECT_EQ(ws.RightSamples[1025], 200);
+    EXPECT_EQ(ws.LeftSamples[1024], 400);
+}
+
+TEST(SoundAdapt, WindowsReachTheLastFrameOfAThreeSecondSound) {
+    // 132,300 frames: windows run from 0 past 130,944 until one reaches index
+    // 132,300, so the whole sound is adapted; FrameCount becomes 262,144.
+    TempDir dir;
+    SoundEngine engine;
+    std::string in = dir.write("in.wav", makeWav16Stereo(Frames(132300, {100, -100})));
+    ASSERT_TRUE(AdaptSound(engine, in, AdaptSettings{}, dir.file("Simulated.wav")));
+    EXPECT_EQ(engine.Workspace.FrameCount, 262144);
+    EXPECT_EQ(engine.Workspace.LeftSamples[131969], 200);
+    EXPECT_EQ(engine.Workspace.LeftSamples[132300], 200);
+    EXPECT_EQ(engine.Workspace.RightSamples[132300], -200);
+    EXPECT_EQ(engine.Workspace.LeftSamples[132301], 0);
+    EXPECT_FALSE(engine.WavReader.isOpen());
+}
+
+TEST(SoundAdapt, DoubledFullScaleIsWrittenAsMinus32768) {
+    TempDir dir;
+    SoundEngine engine;
+    Frames frames(3000, {16384, 1});
+    std::string in = dir.write("in.wav", makeWav16Stereo(frames, 8000));
+    ASSERT_TRUE(AdaptSound(engine, in, AdaptSettings{}, dir.file("Simulated.wav")));
+    auto out = readWav(dir.file("Simulated.wav"));
+    EXPECT_EQ(out.frames[10].first, -32768);
+    EXPECT_EQ(out.frames[10].second, 2);
+}
+
+TEST(SoundAdapt, EmptyNameOpensNothing) {
+    TempDir dir;
+    SoundEngine engine;
+    EXPECT_FALSE(AdaptSound(engine, "", AdaptSettings{}, dir.file("Simulated.wav")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("Simulated.wav")));
+}
