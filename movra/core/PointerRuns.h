@@ -111,6 +111,12 @@ private:
     double uniform();
     double normal() { return m_normal.next(); }
 
+    // Values a failing statement leaves as they were: the step of the last
+    // sample and the last intermediate point.
+    double m_step = 0;
+    std::int32_t m_pointX = 0;
+    std::int32_t m_pointY = 0;
+
     UserValues& m_user;
     const LayoutState& m_layout;
     PointerState& m_state;
