@@ -145,6 +145,9 @@ frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), 
 
 frmParam::~frmParam() = default;
 
+frmResult* frmParam::resultWindow() const { return m_result; }
+frmBatch* frmParam::batchWindow() const { return m_batch; }
+
 QWidget* frmParam::buildSubjectiveTab() {
     auto* page = new QWidget;
     m_optCond = option("Conductive", "optCond");

@@ -58,8 +58,9 @@ public:
 
     FileDialogService& commonDialog() { return *m_dialog; }
     ProfileSession& profileSession() { return m_profile; }
-    frmResult* resultWindow() const { return m_result; }
-    frmBatch* batchWindow() const { return m_batch; }
+    // The result and batch windows, or null while they are not open.
+    frmResult* resultWindow() const;
+    frmBatch* batchWindow() const;
 
 private:
     struct AudiogramRow {
