@@ -119,7 +119,10 @@ void WaveformView::paintEvent(QPaintEvent*) {
         }
         if (m_position >= 0 && row.sound == m_playing) {
             const int x = static_cast<int>(std::lround(xOf(std::min(m_position, laneSeconds))));
-            painter.setPen(QPen(QColor(220, 0, 0), 2));
+            // A dark line with a light halo stays visible over a dense waveform.
+            painter.setPen(QPen(QColor(255, 255, 255), 4));
+            painter.drawLine(x, laneRect.top(), x, laneRect.bottom());
+            painter.setPen(QPen(QColor(20, 20, 20), 2));
             painter.drawLine(x, laneRect.top(), x, laneRect.bottom());
         }
     }
@@ -129,12 +132,19 @@ void WaveformView::paintEvent(QPaintEvent*) {
     const int axisY = area.top() + 4 * laneHeight;
     painter.drawLine(area.left(), axisY, area.right(), axisY);
     if (totalSeconds > 0) {
-        const int step = totalSeconds > 30 ? 5 : 1;
+        // The smallest step that keeps the labels about 50 pixels apart.
+        int step = 600;
+        for (int candidate : {1, 2, 5, 10, 15, 30, 60, 120, 300}) {
+            if (candidate * area.width() / totalSeconds >= 50) {
+                step = candidate;
+                break;
+            }
+        }
         for (int s = 0; s <= static_cast<int>(totalSeconds); s += step) {
             const int x = static_cast<int>(std::lround(xOf(s)));
             painter.drawLine(x, axisY, x, axisY + 4);
-            painter.drawText(QRect(x - 20, axisY + 4, 40, kAxisHeight - 4), Qt::AlignHCenter | Qt::AlignTop,
-                             QString::number(s) + " s");
+            const QString text = s < 60 || s % 60 != 0 ? QString::number(s) + " s" : QString::number(s / 60) + " min";
+            painter.drawText(QRect(x - 25, axisY + 4, 50, kAxisHeight - 4), Qt::AlignHCenter | Qt::AlignTop, text);
         }
     }
 }

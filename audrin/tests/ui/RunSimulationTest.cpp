@@ -9,6 +9,7 @@
 #include <QAudioOutput>
 #include <QCheckBox>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -289,6 +290,29 @@ TEST_F(RunSimulationTest, SoundAdaptWritesTheAdaptedSoundWithoutAResultWindow) {
     form.soundAdapt();
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_NE(messages.lastText().find("29671"), std::string::npos);
+}
+
+TEST_F(RunSimulationTest, ClosingTheFormLeavesTheOtherWindowsWorking) {
+    ScriptedServices services;
+    QPointer<frmParam> main = new frmParam(services.services());
+    main->show();
+    services.dialog.queueChoice(input);
+    main->runSimulation();
+    main->openBatch();
+    QPointer<frmResult> result = main->resultWindow();
+    QPointer<frmBatch> batch = main->batchWindow();
+    ASSERT_TRUE(result && batch);
+
+    // The form goes away on close; the program lives on in the other windows.
+    main->close();
+    QTRY_VERIFY(main.isNull());
+    ASSERT_TRUE(result && batch);
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_TRUE(batch->isVisible());
+    QTest::mouseClick(result->findChild<QRadioButton*>("Option1_1"), Qt::LeftButton);
+    EXPECT_EQ(result->URL(), input) << "the last file chosen on the closed form";
+    delete result.data();
+    delete batch.data();
 }
 
 }  // namespace
