@@ -1,0 +1,151 @@
+// Audrin's simulations on a 60-second 44.1 kHz stereo sound, each measured as
+// the whole call from opening the input to the written output, beside sox
+// applying a five-band equaliser to the same file. "realtime" is seconds of
+// sound processed per second of wall time.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "audrin/core/BatchEngine.h"
+#include "audrin/core/HearingSimulation.h"
+#include "audrin/core/mdlSoundAdapt.h"
+#include "common/core/TextFile.h"
+
+using namespace velmora;
+using namespace velmora::audrin;
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Seconds = 60;
+
+const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return path;
+}
+
+// Speech-like test sound: a few drifting tones with noise, different per channel.
+const std::string& inputSound() {
+    static const std::string path = [] {
+        const std::uint32_t frames = Rate * Seconds, data = frames * 4;
+        std::string bytes = "RIFF";
+        auto u32 = [&](std::uint32_t v) { for (int k = 0; k < 4; ++k) bytes += char(v >> (8 * k)); };
+        auto u16 = [&](std::uint16_t v) { bytes += char(v & 0xFF); bytes += char(v >> 8); };
+        u32(36 + data);
+        bytes += "WAVEfmt ";
+        u32(16), u16(1), u16(2), u32(Rate), u32(Rate * 4), u16(4), u16(16);
+        bytes += "data";
+        u32(data);
+        std::mt19937 gen(7);
+        std::normal_distribution<double> noise(0, 800);
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            double t = double(i) / Rate;
+            double env = 0.6 + 0.4 * std::sin(2 * M_PI * 3 * t);
+            double l = env * (7000 * std::sin(2 * M_PI * 220 * t) + 4000 * std::sin(2 * M_PI * 1800 * t)) + noise(gen);
+            double r = env * (6000 * std::sin(2 * M_PI * 330 * t) + 3000 * std::sin(2 * M_PI * 4200 * t)) + noise(gen);
+            u16(std::uint16_t(std::int16_t(std::lround(l))));
+            u16(std::uint16_t(std::int16_t(std::lround(r))));
+        }
+        std::string file = (folder() / "speech60.wav").string();
+        writeFileAtomically(file, bytes);
+        return file;
+    }();
+    return path;
+}
+
+std::string output() { return (folder() / "Simulated.wav").string(); }
+
+void realtime(benchmark::State& state) {
+    state.counters["realtime"] = benchmark::Counter(double(Seconds) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void runPath(benchmark::State& state, const HearingSettings& settings) {
+    const std::string& in = inputSound();
+    SoundEngine engine;  // kept between runs, as the window keeps its own
+    for (auto _ : state) RunHearingSimulation(engine, settings, in, output());
+    realtime(state);
+}
+
+void BM_AudiogramPath(benchmark::State& state) {
+    HearingSettings s;
+    s.path = HearingPath::Audiogram;
+    s.audiogram = {4, 4, 3, 3, 2};
+    s.lowCutoffKHz = 1, s.highCutoffKHz = 3, s.leftLevel = 5;
+    runPath(state, s);
+}
+
+void BM_SensorineuralSmearing(benchmark::State& state) {
+    HearingSettings s;
+    s.path = HearingPath::Sensorineural;
+    s.audiogram = {4, 4, 3, 3, 2};
+    s.severity = 7;
+    s.smearing = true;
+    runPath(state, s);
+}
+
+void BM_ConductivePath(benchmark::State& state) {
+    HearingSettings s;
+    s.path = HearingPath::Conductive;
+    s.loudness = 5;
+    runPath(state, s);
+}
+
+void BM_AdaptSound(benchmark::State& state) {
+    const std::string& in = inputSound();
+    SoundEngine engine;
+    for (auto _ : state) AdaptSound(engine, in, AdaptSettings{}, output());
+    realtime(state);
+}
+
+// One batch trial (seven bands per channel, weighted), as a worker runs it.
+void BM_BatchTrial(benchmark::State& state) {
+    const std::string& in = inputSound();
+    BatchEngine batch(folder().string());
+    batch.outputFolder = folder().string();
+    batch.Participants = 1;
+    batch.getFilterBank([] {
+        std::string f = (folder() / "bands.txt").string();
+        writeLines(f, {"8,7,6,5,4,3,2,0,9,8,7,6,5,4,3"});
+        return f;
+    }());
+    SoundEngine engine;
+    for (auto _ : state) {
+        batch.TrialCounter = 0;
+        batch.simulate(engine, in, 1, true, 7);
+    }
+    realtime(state);
+}
+
+// The reference: sox with five peaking equaliser bands at the audiogram's
+// centre frequencies, reading and writing the same kind of file.
+void BM_SoxFiveBandEqualiser(benchmark::State& state) {
+    if (std::system("command -v sox >/dev/null 2>&1") != 0) {
+        state.SkipWithError("sox is not installed");
+        return;
+    }
+    const std::string command = "sox -q " + inputSound() + " " + (folder() / "sox.wav").string() +
+                                " equalizer 400 1q -60 equalizer 1150 1q -60 equalizer 2000 1q -70"
+                                " equalizer 3750 1q -70 equalizer 7500 1q -80";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("sox failed");
+    realtime(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AudiogramPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SensorineuralSmearing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConductivePath)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AdaptSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchTrial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoxFiveBandEqualiser)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();
