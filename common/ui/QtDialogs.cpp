@@ -44,16 +44,23 @@ QString qtNameFilter(const std::string& filter) {
     return description + " [" + patterns + "] (" + patterns + ")";
 }
 
+namespace {
+// The form's filter first, then every file; a dialog without a filter lists every file.
+QString dialogFilters(const std::string& filter) {
+    return filter.empty() ? QString("All files (*)") : qtNameFilter(filter) + ";;All files (*)";
+}
+}  // namespace
+
 std::optional<std::string> QtFileDialog::askOpen(const std::string& filter, const std::string& current) {
     QString chosen = QFileDialog::getOpenFileName(m_parent, QString(), QString::fromStdString(current),
-                                                  qtNameFilter(filter) + ";;All files (*)");
+                                                  dialogFilters(filter));
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
 
 std::optional<std::string> QtFileDialog::askSave(const std::string& filter, const std::string& current) {
     QString chosen = QFileDialog::getSaveFileName(m_parent, QString(), QString::fromStdString(current),
-                                                  qtNameFilter(filter) + ";;All files (*)");
+                                                  dialogFilters(filter));
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }
