@@ -137,7 +137,9 @@ TEST(BlockFilter, BlockStartsCoverEveryLoadedFrame) {
     for (auto [frames, blocks] : rows) {
         std::int32_t last = lastBlockStartFor(frames);
         EXPECT_EQ(blockCount(last), blocks) << frames;
-        if (frames > 0) EXPECT_GE((blocks - 1) * 512 + 511, frames) << frames;
+        if (frames > 0) {
+            EXPECT_GE((blocks - 1) * 512 + 511, frames) << frames;
+        }
     }
     EXPECT_DOUBLE_EQ(blockWeight(0), 0.5 - 0.5 * std::cos(2 * 3.14 * -0.5 / 128));
     EXPECT_EQ(blockWeight(300), blockWeight(44));

@@ -27,7 +27,9 @@ TEST(Spectral, BitHelpers) {
         {0, false, 0}, {1, false, 0}, {2, true, 1}, {3, false, 0}, {12, false, 2}, {256, true, 8}, {1 << 20, true, 20}};
     for (auto [n, power, bits] : rows) {
         EXPECT_EQ(IsPowerOfTwo(n), power) << n;
-        if (n >= 1) EXPECT_EQ(BitsForSize(n), bits) << n;
+        if (n >= 1) {
+            EXPECT_EQ(BitsForSize(n), bits) << n;
+        }
     }
     EXPECT_EQ(ReverseIndexBits(1, 8), 128);
     EXPECT_EQ(ReverseIndexBits(0b00000110, 8), 0b01100000);
