@@ -1,0 +1,36 @@
+#pragma once
+// The distortion, blur and contrast filters. Each file form loads the screen image
+// at its input path into `image`, computes new pixel bytes and writes them with the
+// image's headers; any failure ends the filter before its file is written, so the
+// output file keeps its previous content. The pixel forms do the same work on a
+// buffer in memory (indexes 0 ... image size, the layout of a screen image).
+
+#include <string>
+
+#include "common/core/UniformSource.h"
+#include "optrel/core/mdlBitmap.h"
+
+namespace velmora::optrel {
+
+// Bends and scatters the pixels within radius / 2 of the gaze point: a wave pass
+// (one draw per pixel) then a scatter pass (two draws per pixel), both reading the
+// input. A copy whose target falls outside the buffer is dropped. `amount` is the
+// "Distortion" amount, 0 ... 20.
+PixelBytes distortPixels(const PixelBytes& input, int amount, int gazeX, int gazeY, double radius,
+                         UniformSource& random);
+void ApplyDistortion(ScreenImage& image, const std::string& inPath, int amount, const std::string& outPath,
+                     int gazeX, int gazeY, double radius, UniformSource& random);
+
+// Box blur of the given radius (0 or more; pixels closer than the radius to an
+// edge keep their values). Throws std::invalid_argument for a negative radius and
+// BitmapError when the buffer is smaller than a screen picture.
+PixelBytes blurPixels(const PixelBytes& input, int radius);
+void ApplyBlur(ScreenImage& image, const std::string& inPath, int radius, const std::string& outPath);
+
+// Pulls every colour except pure black and white toward the picture's mean colour;
+// `percent` 100 keeps the picture, 0 flattens it. Throws BitmapError for a buffer
+// whose last pixel runs past its end, or that holds no pixel.
+void contrastPixels(PixelBytes& pixels, int percent);
+void ApplyContrast(ScreenImage& image, const std::string& path, int percent);
+
+}  // namespace velmora::optrel
