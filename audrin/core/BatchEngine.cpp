@@ -97,8 +97,7 @@ void BatchEngine::getTrialFiles(const std::string& folder) {
             if (!group || !sentence) return;
             std::int16_t s = checkedInt16(static_cast<long long>(intFloor(*sentence)));
             std::int16_t g = checkedInt16(static_cast<long long>(intFloor(*group)));
-            std::string plan = m_planPath.empty() ? planWritePath() : m_planPath;
-            appendLine(plan, getAudioFile(g, s));
+            appendToPlan(getAudioFile(g, s));
         }
     });
 }
@@ -164,12 +163,18 @@ void BatchEngine::chooseFolder(const std::string& chosenFile) {
     if (cut == std::string::npos)
         throw BatchInputError(chosenFile, 0, -1, "the chosen file name has no folder");
     BaseFolder = chosenFile.substr(0, cut);
-    const std::string plan = m_planPath.empty() ? planWritePath() : m_planPath;
     for (int i = 1; i <= Participants; ++i) {
-        appendLine(plan, NewParticipantMarker);
+        appendToPlan(NewParticipantMarker);
         for (const char* condition : {"\\0", "\\Less", "\\More"})
             getTrialFiles(BaseFolder + "\\x" + std::to_string(i) + condition);
     }
+}
+
+void BatchEngine::appendToPlan(const std::string& line) const {
+    if (m_planPath.empty())
+        AppendLine(line, "Simulation.txt", m_folder);
+    else
+        appendLine(m_planPath, line);
 }
 
 std::string BatchEngine::outputPath(const std::string& name) const {

@@ -149,6 +149,7 @@ public:
 
 private:
     std::string outputPath(const std::string& name) const;
+    void appendToPlan(const std::string& line) const;
 
     std::string m_folder;
     std::string m_planPath;
