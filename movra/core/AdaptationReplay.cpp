@@ -164,10 +164,10 @@ void AdaptationReplay::Damping() {
     EffectivePointer& pointer = m_state.effectivePointer;
     const double factor = m_adapt.DampingFactor;
     double dx = m_adapt.Current.x - m_adapt.PreviousX;
-    double nx = m_normal.next();
+    double nx = normal();
     pointer.x = m_adapt.PreviousX + dx / (1 + factor * (nx * dx) * (nx * dx));
     double dy = m_adapt.Current.y - m_adapt.PreviousY;
-    double ny = m_normal.next();
+    double ny = normal();
     pointer.y = m_adapt.PreviousY + dy / (1 + factor * (ny * dy) * (ny * dy));
 }
 

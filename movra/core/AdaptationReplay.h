@@ -7,6 +7,7 @@
 // samples) lives here too.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,6 +48,11 @@ public:
 
     AdaptationOutcome SimulateAdaptation(const AdaptationChoices& choices, bool touchOrStylus);
 
+    // Replaces the source of the damping's normal deviates (by default the
+    // normal deviate given to the constructor).
+    using NormalDraw = std::function<double()>;
+    void setNormalDraw(NormalDraw draw) { m_normalDraw = std::move(draw); }
+
     // Fills RecordedPath from the path file, filling gaps above 20 pixels after
     // the third point. A missing file reads no points; a line that is not two
     // numbers separated by "," is skipped.
@@ -67,6 +73,7 @@ public:
 
 private:
     bool cursorInTarget() const;
+    double normal() { return m_normalDraw ? m_normalDraw() : m_normal.next(); }
 
     const LayoutState& m_layout;
     PointerState& m_state;
@@ -75,6 +82,7 @@ private:
     PathCanvas& m_canvas;
     RunReporter& m_report;
     const OutputFiles& m_files;
+    NormalDraw m_normalDraw;
 };
 
 }  // namespace velmora::movra

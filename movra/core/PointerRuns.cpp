@@ -69,6 +69,7 @@ RunOutcome PointerRuns::run(PointingDevice device) {
 AdaptationOutcome PointerRuns::SimulateAdaptation(const AdaptationChoices& choices, PointingDevice device) {
     bool tapDevice = device == PointingDevice::Touch || device == PointingDevice::Stylus;
     AdaptationReplay replay(m_layout, m_state, m_normal, m_canvas, m_report, m_files);
+    replay.setNormalDraw(m_normalDraw);
     return replay.SimulateAdaptation(choices, tapDevice);
 }
 

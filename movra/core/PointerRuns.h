@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "movra/core/AdaptationReplay.h"
@@ -77,6 +78,11 @@ public:
     };
     DoubleClickOutcome doubleClick(PointingDevice device, const AdaptationChoices& choices);
 
+    // Replaces the source of standard normal deviates (by default the normal
+    // deviate given to the constructor), so a caller can pin every N of a run.
+    using NormalDraw = std::function<double()>;
+    void setNormalDraw(NormalDraw draw) { m_normalDraw = std::move(draw); }
+
     // Target size defaults: 0 becomes 32.
     void initialize();
     bool CursorInTarget() const;
@@ -109,7 +115,7 @@ private:
     void showMovementTime(std::int16_t deviceCode, RunOutcome& outcome);
 
     double uniform();
-    double normal() { return m_normal.next(); }
+    double normal() { return m_normalDraw ? m_normalDraw() : m_normal.next(); }
 
     // Values a failing statement leaves as they were: the step of the last
     // sample and the last intermediate point.
@@ -126,6 +132,7 @@ private:
     PathCanvas& m_canvas;
     RunReporter& m_report;
     OutputFiles& m_files;
+    NormalDraw m_normalDraw;
 };
 
 // Outline of the proximity field at `level` (marching squares with edge
