@@ -1,0 +1,43 @@
+// velmora adapt: "Sound Adapt" of Audrin's Describe User form on one sound.
+
+#include "audrin/core/cWavReader.h"
+#include "audrin/core/mdlSoundAdapt.h"
+#include "cli/Commands.h"
+#include "common/core/TextFile.h"
+
+namespace velmora::cli {
+
+namespace {
+
+struct AdaptOptions {
+    std::string input;
+    std::string output;
+};
+
+int runAdapt(const AdaptOptions& o) {
+    requireReadableFile(o.input, "sound");
+    audrin::SoundEngine engine;
+    try {
+        // The form's values: gain 2, thresholds 0.5 and 0.9, reduction 0.5.
+        audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output);
+    } catch (const audrin::WavReaderError& e) {
+        throw InputError("\"" + o.input + "\": " + e.description());
+    } catch (const FileError& e) {
+        throw InputError(e.what());
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+Command addAdaptCommand(CLI::App& app) {
+    auto o = std::make_shared<AdaptOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "adapt", "Level-adapt a 16-bit stereo WAV file, as Audrin's \"Sound Adapt\" does (gain 2, thresholds "
+                 "0.5 and 0.9, reduction 0.5).");
+    sub->add_option("IN", o->input, "input sound (16-bit stereo WAV)")->required();
+    sub->add_option("OUT", o->output, "output sound (WAV), replaced whole")->required();
+    return {sub, [o] { return runAdapt(*o); }};
+}
+
+}  // namespace velmora::cli

@@ -1,0 +1,106 @@
+#include "cli/CommandSupport.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QtGlobal>
+#include <cstdio>
+#include <fstream>
+
+#include "common/core/Numbers.h"
+#include "common/core/ProfileDocument.h"
+#include "common/core/TextFile.h"
+
+namespace velmora::cli {
+
+IntPair parseIntPair(const std::string& text, const std::string& option) {
+    const std::size_t comma = text.find(',');
+    auto whole = [&](const std::string& part) -> std::optional<int> {
+        auto value = parseNumber(part);
+        if (!value || *value != intFloor(*value) || *value < -1e9 || *value > 1e9) return std::nullopt;
+        return int(*value);
+    };
+    if (comma != std::string::npos) {
+        auto x = whole(text.substr(0, comma));
+        auto y = whole(text.substr(comma + 1));
+        if (x && y) return {*x, *y};
+    }
+    throw UsageError(option + ": \"" + text + "\" is not two whole numbers X,Y");
+}
+
+void requireReadableFile(const std::string& path, const std::string& what) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(what + " \"" + path + "\" cannot be read");
+}
+
+void requireProfile(const std::string& path) {
+    ProfileDocument document;
+    const ProfileDocument::LoadResult loaded = document.load(path);
+    if (!loaded.ok) throw InputError("profile \"" + path + "\" cannot be read: " + loaded.reason);
+}
+
+std::unique_ptr<RandomSource> makeRandomSource(const std::optional<std::uint64_t>& seed) {
+    if (seed) return std::make_unique<RandomSource>(RandomSource::reproducible(*seed));
+    return std::make_unique<RandomSource>();
+}
+
+namespace {
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    // Only Qt's fatal messages matter to a command line user; the rest are
+    // platform chatter (no display, no sound server) that would break the
+    // "one line on error" promise.
+    if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+}  // namespace
+
+void ensureOffscreenApplication() {
+    if (QApplication::instance()) return;
+    qInstallMessageHandler(quietQtMessages);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "velmora";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+void CollectedMessages::showMessage(const std::string& text, const std::string&, MessageIcon) {
+    if (m_first.empty()) m_first = text;
+}
+
+bool CollectedMessages::askYesNo(const std::string&, const std::string&) { return true; }
+
+ProgressBar::ProgressBar(std::string label) : m_label(std::move(label)), m_active(isatty(STDERR_FILENO) == 1) {}
+
+ProgressBar::~ProgressBar() { finish(); }
+
+bool ProgressBar::update(std::int64_t done, std::int64_t total) {
+    if (!m_active || total <= 0) return true;
+    const int percent = int(std::min<std::int64_t>(100, done * 100 / total));
+    if (percent == m_lastPercent) return true;
+    m_lastPercent = percent;
+    constexpr int width = 30;
+    const int filled = percent * width / 100;
+    std::fprintf(stderr, "\r%s [%s%s] %3d%%", m_label.c_str(), std::string(std::size_t(filled), '#').c_str(),
+                 std::string(std::size_t(width - filled), ' ').c_str(), percent);
+    std::fflush(stderr);
+    m_drawn = true;
+    return true;
+}
+
+void ProgressBar::finish() {
+    if (m_drawn) {
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+        m_drawn = false;
+    }
+}
+
+void writeOutputFile(const std::string& path, const std::string& bytes) {
+    try {
+        writeFileAtomically(path, bytes);
+    } catch (const FileError& e) {
+        throw InputError(e.what());
+    }
+}
+
+}  // namespace velmora::cli
