@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QTest>
 
 #include "audrin/core/HearingSimulation.h"
 #include "audrin/core/mdlSoundAdapt.h"
 #include "audrin/tests/ui/AudrinUiFixture.h"
+#include "audrin/ui/QtProgress.h"
 #include "common/core/TextFile.h"
 #include "common/testsupport/Fixtures.h"
 #include "common/testsupport/TempDir.h"
@@ -191,6 +193,27 @@ TEST_F(RunSimulationTest, TheResultWindowPlaysTheSimulatedSoundAndShowsBothWavef
     EXPECT_TRUE(result->findChild<QRadioButton*>("Option1_1")->isChecked());
     QTest::mouseClick(result->findChild<QRadioButton*>("Option1_0"), Qt::LeftButton);
     EXPECT_EQ(result->URL(), "Simulated.wav");
+
+    // The dialog is shared with Load User Profile: "Original Audio" then names the profile.
+    const std::string profile = dir.write("user.xml", "<User/>");
+    scripted.dialog.queueChoice(profile);
+    form.loadUserProfile();
+    QTest::mouseClick(result->findChild<QRadioButton*>("Option1_1"), Qt::LeftButton);
+    EXPECT_EQ(result->URL(), profile);
+}
+
+TEST(QtProgress, CancelOnTheDialogStopsTheWork) {
+    velmora::test::qtApp();
+    QWidget owner;
+    QtProgress progress(&owner);
+    progress.start("Simulating");
+    EXPECT_TRUE(progress.update(0.1, {}));
+    auto* dialog = owner.findChild<QProgressDialog*>("progressDialog");
+    ASSERT_NE(dialog, nullptr);
+    dialog->cancel();
+    EXPECT_FALSE(progress.update(0.2, {}));
+    progress.finish();
+    EXPECT_EQ(owner.findChild<QProgressDialog*>("progressDialog"), nullptr);
 }
 
 TEST_F(RunSimulationTest, ARejectedSoundIsReportedAndChangesNothing) {
