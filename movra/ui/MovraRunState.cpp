@@ -1,20 +1,13 @@
 #include "movra/ui/MovraRunState.h"
 
-#include "common/core/ProgramFolder.h"
-#include "common/core/TextFile.h"
-#include "movra/ui/WriteFailureNotice.h"
-
 namespace velmora::movra {
 
-void MovraRunState::resetForNewInterface(LayoutState& layout, WriteFailureNotice& writeFailures) {
-    Reset(layout, {}, [&] {
-        writeFailures.attempt([] {
-            truncateFile(dataFile("\\Path.txt"));
-            truncateFile(dataFile("\\Path_1.txt"));
-        });
-    });
+void MovraRunState::resetForNewInterface(LayoutState& layout) {
+    Reset(layout, [this] { resetRecordedPath(m_pointer.adaptation); }, [this] { m_files.ClearPathFiles(); });
 }
 
-void MovraRunState::readScreenConfiguration(LayoutState& layout) { ReadScreenConfiguration(layout, {}); }
+void MovraRunState::readScreenConfiguration(LayoutState& layout) {
+    ReadScreenConfiguration(layout, [this] { resetEffectivePointer(m_pointer.effectivePointer); });
+}
 
 }  // namespace velmora::movra

@@ -16,7 +16,7 @@ constexpr int kMinLayerHeight = 800;
 
 PictureWindow::PictureWindow(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
-    m_foreColor = palette().color(QPalette::WindowText);
+    m_penColour = palette().color(QPalette::WindowText);
     ensureLayer(QSize(kMinLayerWidth, kMinLayerHeight));
 }
 
@@ -43,34 +43,34 @@ void PictureWindow::ensureLayer(QSize wanted) {
 }
 
 void PictureWindow::drawnAt(const QRectF& area) {
-    const double margin = m_drawWidth + 2;
+    const double margin = m_penWidth + 2;
     update(area.adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
-void PictureWindow::dot(double x, double y) {
+void PictureWindow::drawDot(double x, double y) {
     QPainter p(&m_layer);
-    if (m_drawWidth <= 1) {
-        p.setPen(QPen(m_foreColor, 1));
+    if (m_penWidth <= 1) {
+        p.setPen(QPen(m_penColour, 1));
         p.drawPoint(QPointF(x, y));
     } else {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_foreColor);
-        const double r = m_drawWidth / 2.0;
+        p.setBrush(m_penColour);
+        const double r = m_penWidth / 2.0;
         p.drawEllipse(QPointF(x, y), r, r);
     }
     drawnAt(QRectF(x, y, 0, 0));
 }
 
-void PictureWindow::line(double x1, double y1, double x2, double y2, std::optional<QColor> colour) {
+void PictureWindow::drawLine(double x1, double y1, double x2, double y2, std::optional<QColor> colour) {
     QPainter p(&m_layer);
-    p.setPen(QPen(colour.value_or(m_foreColor), m_drawWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(colour.value_or(m_penColour), m_penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
     drawnAt(QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized());
 }
 
-void PictureWindow::circle(double x, double y, double radius, const QColor& colour) {
+void PictureWindow::drawCircle(double x, double y, double radius, const QColor& colour) {
     QPainter p(&m_layer);
-    p.setPen(QPen(colour, m_drawWidth));
+    p.setPen(QPen(colour, m_penWidth));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPointF(x, y), radius, radius);
     drawnAt(QRectF(x - radius, y - radius, 2 * radius, 2 * radius));

@@ -21,17 +21,17 @@ public:
     bool setPicture(const QString& path);
     const QImage& picture() const { return m_picture; }
 
-    void setDrawWidth(int width) { m_drawWidth = width < 1 ? 1 : width; }
-    int drawWidth() const { return m_drawWidth; }
-    void setForeColor(const QColor& colour) { m_foreColor = colour; }
-    const QColor& foreColor() const { return m_foreColor; }
+    void setPenWidth(int width) { m_penWidth = width < 1 ? 1 : width; }
+    int penWidth() const { return m_penWidth; }
+    void setPenColour(const QColor& colour) { m_penColour = colour; }
+    const QColor& penColour() const { return m_penColour; }
 
-    // A filled dot of diameter drawWidth() in the foreground colour.
-    void dot(double x, double y);
-    // A line of drawWidth(); without a colour it uses the foreground colour.
-    void line(double x1, double y1, double x2, double y2, std::optional<QColor> colour = std::nullopt);
-    // A circle outline of drawWidth().
-    void circle(double x, double y, double radius, const QColor& colour);
+    // A filled dot of diameter penWidth() in the foreground colour.
+    void drawDot(double x, double y);
+    // A line of penWidth(); without a colour it uses the foreground colour.
+    void drawLine(double x1, double y1, double x2, double y2, std::optional<QColor> colour = std::nullopt);
+    // A circle outline of penWidth().
+    void drawCircle(double x, double y, double radius, const QColor& colour);
 
     // What has been drawn so far (transparent where nothing was drawn).
     const QImage& drawing() const { return m_layer; }
@@ -48,8 +48,8 @@ private:
 
     QImage m_picture;
     QImage m_layer;
-    int m_drawWidth = 1;
-    QColor m_foreColor;
+    int m_penWidth = 1;
+    QColor m_penColour;
 };
 
 }  // namespace velmora::movra

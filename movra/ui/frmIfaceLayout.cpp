@@ -15,10 +15,12 @@ frmIfaceLayout::frmIfaceLayout(std::function<std::string()> imageTitle, WriteFai
                                QWidget* parent)
     : PictureWindow(parent), m_imageTitle(std::move(imageTitle)), m_writeFailures(writeFailures) {
     setObjectName("frmIfaceLayout");
+    // Closing it ends it: the next opening loads a fresh window.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Navigation Path");
     setMouseTracking(true);
-    setDrawWidth(3);
-    setForeColor(QColor(2, 5, 5));
+    setPenWidth(3);
+    setPenColour(QColor(2, 5, 5));
 }
 
 void frmIfaceLayout::mouseMoveEvent(QMouseEvent* event) {
@@ -40,7 +42,7 @@ void frmIfaceLayout::recordCorner(double x, double y) {
         m_x1 = x;
         m_y1 = y;
         m_pending = true;
-        circle(x, y, 3, foreColor());
+        drawCircle(x, y, 3, penColour());
         return;
     }
     m_pending = false;
@@ -48,10 +50,10 @@ void frmIfaceLayout::recordCorner(double x, double y) {
     const std::string record = layoutRecordText(x1, y1, x2, y2);
     const std::string file = layoutRecordFileName(m_imageTitle());
     m_writeFailures.attempt([&] { AppendLayoutRecord(record, file); });
-    line(x1, y1, x2, y1);
-    line(x2, y1, x2, y2);
-    line(x2, y2, x1, y2);
-    line(x1, y2, x1, y1);
+    drawLine(x1, y1, x2, y1);
+    drawLine(x2, y1, x2, y2);
+    drawLine(x2, y2, x1, y2);
+    drawLine(x1, y2, x1, y1);
 }
 
 }  // namespace velmora::movra

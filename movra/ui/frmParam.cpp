@@ -127,6 +127,7 @@ frmParam::frmParam(MovraServices services, QWidget* parent)
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_writeFailures->setMessages(m_messages);
+    m_run->files().setFailureHandler([this](const FileError& error) { m_writeFailures->report(error.what()); });
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName("SSTab1");
@@ -587,7 +588,7 @@ void frmParam::runSimulation() {
     }
     if (!prepareInterfaceImage(m_dialog->fileName())) return;
 
-    skipIfFails([this] { m_run->resetForNewInterface(m_layout, *m_writeFailures); });
+    skipIfFails([this] { m_run->resetForNewInterface(m_layout); });
 
     auto endsWith = [](const std::string& name, const char* tail) {
         return name.size() >= 4 && name.compare(name.size() - 4, 4, tail) == 0;

@@ -95,6 +95,9 @@ public:
     WriteFailureNotice& writeFailures() { return *m_writeFailures; }
     FileDialogService& commonDialog() { return *m_dialog; }
     MessageService& messages() { return *m_messages; }
+    // True when the messages are Qt's own boxes (not injected), so another
+    // window may show its boxes over itself.
+    bool ownsMessageBoxes() const { return m_ownMessages != nullptr; }
     ProfileSession& profileSession() { return m_profile; }
 
     // The simulation and recording windows while they are open, else null.

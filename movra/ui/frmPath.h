@@ -3,24 +3,32 @@
 // the runs' drawing on top. A release chooses the layout target nearest to the
 // pointer; a double-click runs the device chosen on the Describe User form from
 // the screen centre to the pointer, replays the path through the ticked
-// adaptations and empties the path files.
+// adaptations and empties the path files. The window is the runs' canvas and
+// shows their messages and their text in txtResult.
 
+#include <memory>
 #include <string>
 
+#include "movra/core/PathCanvas.h"
+#include "movra/core/PointerRuns.h"
 #include "movra/ui/PictureWindow.h"
-#include "movra/ui/TargetChoice.h"
 
 class QPlainTextEdit;
+
+namespace velmora {
+class MessageService;
+}
 
 namespace velmora::movra {
 
 class frmParam;
 
-class frmPath : public PictureWindow {
+class frmPath : public PictureWindow, public PathCanvas, public RunReporter {
     Q_OBJECT
 public:
     // Loading the window appends the error-count header to "Errors.txt".
     explicit frmPath(frmParam& form, QWidget* parent = nullptr);
+    ~frmPath() override;
 
     // Shows the prepared interface image; what earlier runs drew is cleared.
     void setPicture(const std::string& path);
@@ -28,10 +36,26 @@ public:
     // The event handlers, callable as the window's events call them.
     void pointerMoved(double x, double y);
     void buttonReleased(double x, double y);
-    void doubleClicked();
+    PointerRuns::DoubleClickOutcome doubleClicked();
+
+    // The device and adaptations ticked on the Describe User form right now.
+    PointingDevice chosenDevice() const;
+    AdaptationChoices chosenAdaptations() const;
 
     QPlainTextEdit* resultBox() const { return m_txtResult; }
-    const TargetChoice& lastChoice() const { return m_choice; }
+
+    // PathCanvas over the persistent drawing.
+    void setDrawWidth(int width) override;
+    void setForeColor(Rgb colour) override;
+    void dot(double x, double y) override;
+    void line(double x1, double y1, double x2, double y2) override;
+    void line(double x1, double y1, double x2, double y2, Rgb colour) override;
+    void circle(double x, double y, double radius, Rgb colour) override;
+
+    // RunReporter: the run's message box and the txtResult text.
+    void showMessage(const std::string& text) override;
+    void setResultText(const std::string& text) override;
+    void appendResultText(const std::string& text) override;
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -40,8 +64,9 @@ protected:
 
 private:
     frmParam& m_form;
+    std::unique_ptr<MessageService> m_ownMessages;
+    MessageService* m_messages = nullptr;
     QPlainTextEdit* m_txtResult = nullptr;
-    TargetChoice m_choice;
 };
 
 }  // namespace velmora::movra

@@ -42,6 +42,8 @@ protected:
         for (const char* name : {"ROMW.txt", "ROMFA.txt", "Config.txt"}) fs::copy_file(data / name, dir.path() / name);
         fs::copy(data / "DefaultProfiles", dir.path() / "DefaultProfiles", fs::copy_options::recursive);
         fs::copy_file(fs::path(sourceDataFile("common")) / "DemoUser.xml", dir.path() / "DemoUser.xml");
+        // The template whose headers every prepared interface image takes.
+        dir.write("Scene0.bmp", makeBmp24(1280, 800, Rgb{255, 255, 255}));
         setProgramFolder(dir.path().string());
         form = std::make_unique<frmParam>(MovraServices{&messages, &dialog, &source});
     }
