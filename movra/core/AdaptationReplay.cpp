@@ -235,7 +235,7 @@ AdaptationOutcome AdaptationReplay::SimulateAdaptation(const AdaptationChoices& 
         m_canvas.line(adapted[i - 1].x, adapted[i - 1].y, adapted[i].x, adapted[i].y);
         adaptedLength = roundHalfEven(adaptedLength + lengthBetween(adapted[i - 1], adapted[i]));
         if (choices.gravityWell && cursorInTarget()) {
-            outcome.captured = true;
+            outcome.endedInTarget = true;
             break;
         }
     }

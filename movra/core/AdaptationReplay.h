@@ -32,7 +32,9 @@ struct AdaptationOutcome {
     double recordedLength = 0;  // L0, rounded after every addition
     double adaptedLength = 0;   // L1
     std::optional<std::int32_t> reduction;  // P in percent; empty when L0 is 0
-    bool captured = false;  // the gravity well ended the replay on the target
+    // With the gravity well ticked: the replay ended because the effective
+    // pointer was inside the target (captured on its centre or simply there).
+    bool endedInTarget = false;
     std::string label;      // "Exponential Average", " Damping", " Gravity Well" as ticked
 };
 
