@@ -40,6 +40,9 @@ frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), 
     setWindowTitle("Batch Processing");
     setAttribute(Qt::WA_DeleteOnClose);
 
+    // Trials run on every core; progress and Cancel are handled between trials.
+    m_engine.jobs = 0;
+
     if (services.messages) {
         m_messages = services.messages;
     } else {

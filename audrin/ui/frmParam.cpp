@@ -1,5 +1,6 @@
 #include "audrin/ui/frmParam.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <QButtonGroup>
@@ -424,7 +425,12 @@ bool frmParam::reportSoundError(const std::exception& error, const std::string& 
         return true;
     }
     if (dynamic_cast<const FileError*>(&error)) {
-        m_messages->showMessage(error.what(), "Audrin Simulator", MessageIcon::Error);
+        // The output name is relative: say which folder it was meant for.
+        std::error_code ec;
+        const std::string folder = std::filesystem::current_path(ec).string();
+        m_messages->showMessage("The simulated sound was not saved: " + std::string(error.what()) +
+                                    (folder.empty() ? std::string() : "\n(in the folder " + folder + ")"),
+                                "Audrin Simulator", MessageIcon::Error);
         return true;
     }
     return false;

@@ -62,7 +62,6 @@ protected:
         program.write("Study/Study.txt", "the study\r\n");
         program.write("Study/Bands.txt", "10,10,10,10,10,10,10,0,8,8,8,8,8,8,8\r\n9,8,7,6,5,4,3,0,8,8,7,6,5,4,3\r\n");
         window = new frmBatch(scripted.services());
-        window->engine().jobs = 1;
     }
     ~BatchWindowTest() override {
         delete window;
@@ -204,8 +203,10 @@ TEST_F(BatchWindowTest, SkippedSoundsAreListedAndCancelStopsAfterTheCurrentTrial
     EXPECT_NE(summary.find("2 skipped"), std::string::npos) << summary;
     EXPECT_NE(summary.find("1-2.wav: Unable to open file."), std::string::npos) << summary;
 
-    // The first update comes before any trial, the second after the first trial.
+    // The first update comes before any trial, the second after the first trial;
+    // on one thread nothing else is running then.
     for (const auto& entry : fs::directory_iterator(outputs.path())) fs::remove(entry.path());
+    window->engine().jobs = 1;
     scripted.progress.cancelAfter = scripted.progress.updates + 2;
     chooseBands(program.file("Study/Bands.txt"));
     click("Command2");
