@@ -1,0 +1,160 @@
+// velmora movra against the pointer runs called directly with the form's hand
+// metrics, and what a seed makes of two runs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <filesystem>
+
+#include "cli/tests/RunVelmora.h"
+#include "common/core/ProgramFolder.h"
+#include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScriptedDialogs.h"
+#include "movra/core/PointerRuns.h"
+#include "movra/ui/frmParam.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace velmora::movra;
+
+const std::string kImage = sourceDataFile("movra/samples/SampleInterface.bmp");
+const std::string kTextLayout = sourceDataFile("movra/samples/SampleInterface.txt");
+const std::string kXmlLayout = sourceDataFile("movra/samples/SampleInterface.xml");
+const std::string kProfile = sourceDataFile("movra/DefaultProfiles/SevereMovra.xml");
+
+// The movement times and reductions of `runs` double-clicks at (x, y), computed
+// with the engine as the simulation window runs it.
+std::vector<std::pair<std::string, std::string>> engineRuns(std::uint64_t seed, const std::string& layoutFile, int x,
+                                                             int y, int runs, PointingDevice device,
+                                                             AdaptationChoices choices) {
+    QApplication& app = qtApp();
+    (void)app;
+    // The configuration and tables beside the command.
+    setProgramFolder(std::filesystem::path(VELMORA_EXECUTABLE).parent_path().string());
+    RandomSource random = RandomSource::reproducible(seed);
+    ScriptedMessages messages;
+    ScriptedFileDialog dialog;
+    frmParam form({&messages, &dialog, &random});
+    form.loadProfileFile(kProfile);
+    UserValues& user = form.userValues();
+    user.GS = form.findChild<QSlider*>("sldGS")->value();
+    user.ROMW = form.findChild<QSlider*>("sldROMW")->value();
+
+    TempDir dir;
+    OutputFiles files(dir.path().string());
+    LayoutState layout;
+    PointerState state;
+    Reset(layout, [&] { resetRecordedPath(state.adaptation); }, [&] { files.ClearPathFiles(); });
+    ReadScreenConfiguration(layout, [&] { resetEffectivePointer(state.effectivePointer); });
+    if (layoutFile == kXmlLayout) ReadXmlLayout(layout, layoutFile);
+    else ReadTextLayout(layout, layoutFile);
+    NullCanvas canvas;
+    RecordedReport report;
+    PointerRuns pointer(user, layout, state, form.normalDeviate(), canvas, report, files);
+    std::vector<std::pair<std::string, std::string>> results;
+    for (int k = 0; k < runs; ++k) {
+        state.runPoints.point[1] = PixelPoint{x, y};
+        chooseTarget(state, layout, x, y);
+        auto outcome = pointer.doubleClick(device, choices);
+        results.emplace_back(outcome.run.movementTime ? std::to_string(*outcome.run.movementTime) : "",
+                             outcome.adaptation && outcome.adaptation->reduction
+                                 ? std::to_string(*outcome.adaptation->reduction)
+                                 : "");
+    }
+    return results;
+}
+
+// The run rows of --csv output: "run,time[,reduction]".
+std::vector<std::pair<std::string, std::string>> csvRuns(const std::string& out, bool withReduction) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::size_t start = out.find('\n') + 1;  // after the header
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+        const std::size_t a = line.find(','), b = line.find(',', a + 1);
+        rows.emplace_back(line.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1),
+                          withReduction && b != std::string::npos ? line.substr(b + 1) : "");
+    }
+    return rows;
+}
+
+TEST(MovraCommand, SeededRunsGiveWhatTheEngineGives) {
+    const struct {
+        const char* name;
+        std::string layout;
+        const char* device;
+        PointingDevice engineDevice;
+        const char* adapt;
+        AdaptationChoices choices;
+    } cases[] = {
+        {"mouse with two adaptations", kTextLayout, "mouse", PointingDevice::Mouse, "expavg,damping",
+         {false, true, true}},
+        {"trackball", kXmlLayout, "trackball", PointingDevice::TrackBall, "", {}},
+        {"touch with the gravity well", kTextLayout, "touch", PointingDevice::Touch, "gravity", {true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"movra", "--image", kImage, "--layout", c.layout, "--target", "120,190",
+                                      "--runs", "4", "--seed", "11", "--device", c.device, "--profile", kProfile,
+                                      "--csv"};
+        if (*c.adapt) {
+            args.push_back("--adapt");
+            args.push_back(c.adapt);
+        }
+        ProcessResult r = runVelmora(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto expected = engineRuns(11, c.layout, 120, 190, 4, c.engineDevice, c.choices);
+        EXPECT_EQ(csvRuns(r.out, c.choices.any()), expected) << r.out;
+    }
+}
+
+TEST(MovraCommand, SeedRepeatsRunsAndDrawingByteForByte) {
+    TempDir dir;
+    auto run = [&](const std::string& seed, const std::string& picture) {
+        return runVelmora({"movra", "--image", kImage, "--layout", kTextLayout, "--target", "500,330", "--runs",
+                           "3", "--seed", seed, "--profile", kProfile, "--adapt", "expavg", "--draw", picture});
+    };
+    ProcessResult first = run("5", dir.file("a.png"));
+    ProcessResult second = run("5", dir.file("b.png"));
+    ProcessResult other = run("6", dir.file("c.png"));
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_EQ(readFileBytes(dir.file("a.png")), readFileBytes(dir.file("b.png")));
+    EXPECT_NE(readFileBytes(dir.file("a.png")), readFileBytes(dir.file("c.png")));
+    EXPECT_NE(first.out.find("median: "), std::string::npos);
+    EXPECT_NE(first.out.find("standard deviation: "), std::string::npos);
+}
+
+TEST(MovraCommand, BadInputIsOneLineAndDrawsNothing) {
+    TempDir dir;
+    const std::string junk = dir.write("junk.png", "not a picture");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"unreadable picture", {"--image", junk, "--layout", kTextLayout, "--target", "1,1"}, 1},
+        {"missing layout", {"--image", kImage, "--layout", dir.file("none.txt"), "--target", "1,1"}, 1},
+        {"missing profile", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--profile", dir.file("p.xml")}, 1},
+        {"layout of another kind", {"--image", kImage, "--layout", kImage, "--target", "1,1"}, 2},
+        {"target that is not X,Y", {"--image", kImage, "--layout", kTextLayout, "--target", "middle"}, 2},
+        {"unknown adaptation", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--adapt", "magnet"}, 2},
+        {"unknown device", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--device", "pen"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"movra", "--draw", dir.file("out.png")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProcessResult r = runVelmora(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_FALSE(fileExists(dir.file("out.png")));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
