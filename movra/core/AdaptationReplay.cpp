@@ -89,7 +89,8 @@ void AdaptationReplay::LoadRecordedPath() {
     for (const std::string& line : lines) {
         auto point = pointOfLine(line);
         if (!point) continue;
-        auto [x, y] = *point;
+        const double x = point->first;
+        const double y = point->second;
         PathPoint stored;
         try {
             stored = PathPoint{toInt16(x), toInt16(y)};
