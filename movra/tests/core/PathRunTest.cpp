@@ -53,13 +53,27 @@ const std::vector<std::string> kPinnedRunLines = concat({
 });
 
 TEST(MouseRun, CountsFromTheGripStrengthRegressions) {
-    RunFixture f;
-    f.moveTo(1040, 400);
-    // With every N = 0 the counts are the regressions' means.
-    RunOutcome outcome = f.runs.cmdPath_Click();
-    EXPECT_NEAR(outcome.counts[0], 0.99122, 1e-5);
-    EXPECT_NEAR(outcome.counts[1], 0.78752, 1e-5);
-    EXPECT_NEAR(outcome.counts[2], 2.26435, 1e-5);
+    struct Row {
+        const char* name;
+        double gs;
+        std::vector<double> normals;
+        std::array<double, 3> counts;
+    };
+    const Row rows[] = {
+        {"N = 0: the regressions' means", 33.88, {}, {0.99122, 0.78752, 2.26435}},
+        // No logarithm of a negative grip strength: n1 and n3 stay 0 and draw no
+        // N, so the first N goes to n2.
+        {"negative grip strength", -5, {0.7}, {0, 14.54258, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunFixture f;
+        f.user.GS = row.gs;
+        f.moveTo(1040, 400);
+        f.normals = test::ScriptedNormals(row.normals);
+        RunOutcome outcome = f.runs.cmdPath_Click();
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(outcome.counts[k], row.counts[k], 1e-5);
+    }
 }
 
 TEST(MouseRun, PinnedCountsWriteTheExactPathAndLog) {
