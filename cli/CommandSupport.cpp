@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QImage>
+#include <cctype>
+#include <filesystem>
+#include <random>
 #include <QtGlobal>
 #include <cstdio>
 #include <fstream>
@@ -92,6 +96,48 @@ void ProgressBar::finish() {
         std::fprintf(stderr, "\n");
         std::fflush(stderr);
         m_drawn = false;
+    }
+}
+
+ScratchFolder::ScratchFolder(const std::string& purpose) {
+    namespace fs = std::filesystem;
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("velmora-" + purpose + "-" + std::to_string(entropy()));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec)) {
+            m_path = candidate.string();
+            return;
+        }
+    }
+    throw InputError("no temporary folder could be made for the work files");
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool isPngName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+void savePicture(const QImage& image, const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string temporary = path + ".part";
+    std::error_code ec;
+    if (!image.save(QString::fromStdString(temporary), isPngName(path) ? "PNG" : "BMP")) {
+        fs::remove(temporary, ec);
+        throw InputError("picture \"" + path + "\" cannot be written");
+    }
+    fs::rename(temporary, path, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        throw InputError("picture \"" + path + "\" cannot be written: " + ec.message());
     }
 }
 

@@ -14,6 +14,8 @@
 #include "common/core/Dialogs.h"
 #include "common/core/UniformSource.h"
 
+class QImage;
+
 namespace velmora::cli {
 
 // Exit status of a run: 0 success, 1 bad input (a file that cannot be read or
@@ -96,6 +98,26 @@ private:
     bool m_drawn = false;
     int m_lastPercent = -1;
 };
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the command ends.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& purpose);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Saves a picture file to `path` as PNG or BMP by its extension, whole or not
+// at all; throws InputError when it cannot be written.
+void savePicture(const QImage& image, const std::string& path);
+// True when `path` ends in ".png" (any case); otherwise a picture is a BMP.
+bool isPngName(const std::string& path);
 
 // Writes `bytes` to `path` whole or not at all (temporary file, then rename);
 // throws InputError naming the file when it cannot be written.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 #include "cli/Commands.h"
 #include "common/core/Numbers.h"
@@ -59,32 +58,6 @@ public:
 
 private:
     PictureWindow m_window;
-};
-
-// A folder of its own for the files the runs write beside the program (the
-// path file the replay reads back, the critical-task log), removed at the end.
-class RunFolder {
-public:
-    RunFolder() {
-        std::random_device entropy;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path candidate = fs::temp_directory_path() / ("velmora-movra-" + std::to_string(entropy()));
-            std::error_code ec;
-            if (fs::create_directory(candidate, ec)) {
-                m_path = candidate;
-                return;
-            }
-        }
-        throw InputError("no temporary folder could be made for the run's files");
-    }
-    ~RunFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    std::string path() const { return m_path.string(); }
-
-private:
-    fs::path m_path;
 };
 
 PointingDevice deviceNamed(const std::string& name, const frmParam& form) {
@@ -164,7 +137,9 @@ int runMovra(const MovraOptions& o) {
     if (!o.profile.empty()) form.loadProfileFile(o.profile);
     const PointingDevice device = deviceNamed(o.device, form);
 
-    RunFolder folder;
+    // The files the runs write beside the program (the path file the replay
+    // reads back, the critical-task log) go to a folder of their own.
+    ScratchFolder folder("movra");
     const std::string picture = folder.path() + "/Result.bmp";
     const std::string failure = prepareScreenPicture(o.image, picture);
     if (!failure.empty()) throw InputError("interface image \"" + o.image + "\": " + failure);
@@ -258,23 +233,7 @@ int runMovra(const MovraOptions& o) {
         }
     }
 
-    if (!o.draw.empty()) {
-        const QImage image = canvas.composed();
-        const bool png = o.draw.size() >= 4 && (o.draw.compare(o.draw.size() - 4, 4, ".png") == 0 ||
-                                                o.draw.compare(o.draw.size() - 4, 4, ".PNG") == 0);
-        const std::string temporary = o.draw + ".part";
-        if (!image.save(qs(temporary), png ? "PNG" : "BMP")) {
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            throw InputError("picture \"" + o.draw + "\" cannot be written");
-        }
-        std::error_code ec;
-        fs::rename(temporary, o.draw, ec);
-        if (ec) {
-            fs::remove(temporary, ec);
-            throw InputError("picture \"" + o.draw + "\" cannot be written");
-        }
-    }
+    if (!o.draw.empty()) savePicture(canvas.composed(), o.draw);
     return kExitOk;
 }
 
