@@ -616,14 +616,23 @@ void frmParam::runSimulation() {
 frmPath* frmParam::pathWindow() const { return m_path; }
 frmIfaceLayout* frmParam::layoutWindow() const { return m_ifaceLayout; }
 
+namespace {
+// Maximised; the window starts as large as the screen, so it fills it even
+// where no window manager acts on the maximise request.
+void showFillingTheScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen()) window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+    window->raise();
+    window->activateWindow();
+}
+}  // namespace
+
 void frmParam::openPathWindow() {
     if (!m_path) {
         m_path = new frmPath(*this);
     }
     m_path->setPicture(m_interfaceImageFile);
-    m_path->showMaximized();
-    m_path->raise();
-    m_path->activateWindow();
+    showFillingTheScreen(m_path);
 }
 
 void frmParam::openLayoutWindow() {
@@ -631,9 +640,7 @@ void frmParam::openLayoutWindow() {
         m_ifaceLayout = new frmIfaceLayout([this] { return m_dialog->fileTitle(); }, *m_writeFailures);
     }
     m_ifaceLayout->setPicture(qs(m_interfaceImageFile));
-    m_ifaceLayout->showMaximized();
-    m_ifaceLayout->raise();
-    m_ifaceLayout->activateWindow();
+    showFillingTheScreen(m_ifaceLayout);
 }
 
 }  // namespace velmora::movra
