@@ -1,0 +1,145 @@
+#include "optrel/import/ImageImport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include "common/core/ProgramFolder.h"
+
+namespace velmora::optrel {
+
+namespace {
+
+std::uint32_t field32(const std::string& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+std::uint16_t field16(const std::string& b, std::size_t at) {
+    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+}
+
+std::string fileStart(const std::string& path, std::size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ImportError("cannot open picture " + path);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), std::streamsize(count));
+    bytes.resize(std::size_t(in.gcount()));
+    return bytes;
+}
+
+void put16(std::string& out, std::uint16_t v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char(v >> 8));
+}
+void put32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace
+
+bool isPlainScreenBitmap(const std::string& bytes) {
+    if (bytes.size() < std::size_t(FileHeaderBytes + InfoHeaderBytes) || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    const std::int64_t width = std::int32_t(field32(bytes, 18));
+    const std::int64_t height = std::int32_t(field32(bytes, 22));
+    const std::uint16_t bitCount = field16(bytes, 28);
+    const std::uint32_t compression = field32(bytes, 30);
+    const std::int64_t imageSize = std::int32_t(field32(bytes, 34));
+    if (bitCount != 24 || compression != 0 || width <= 0 || height <= 0) return false;
+    if (imageSize < 0 || imageSize > MaximumImageSize) return false;
+    // The rows the screen copy reads must lie within the image-size field.
+    const std::int64_t stride = (3 * width + 3) / 4 * 4;
+    const std::int64_t rowBytes = 3 * std::min<std::int64_t>(width, ScreenWidth);
+    return height - 1 <= imageSize / stride && (height - 1) * stride + rowBytes - 1 <= imageSize;
+}
+
+std::string convertToBmp24(const std::string& path) {
+    QImageReader reader(QString::fromStdString(path));
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw ImportError("cannot read picture " + path + ": " + reader.errorString().toStdString());
+    }
+    // Only the top-left 1280 x 800 part reaches the screen, and cutting there
+    // keeps the placement: a cut side is still too large to be centred.
+    const int width = std::min(picture.width(), ScreenWidth);
+    const int height = std::min(picture.height(), ScreenHeight);
+    if (width != picture.width() || height != picture.height()) picture = picture.copy(0, 0, width, height);
+    const bool transparent = picture.hasAlphaChannel();
+    picture = picture.convertToFormat(transparent ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+
+    const std::uint32_t stride = (3 * std::uint32_t(width) + 3) / 4 * 4;
+    const std::uint32_t imageSize = stride * std::uint32_t(height);
+    std::string out = "BM";
+    put32(out, std::uint32_t(FileHeaderBytes + InfoHeaderBytes) + imageSize);
+    put32(out, 0);
+    put32(out, std::uint32_t(FileHeaderBytes + InfoHeaderBytes));
+    put32(out, InfoHeaderBytes);
+    put32(out, std::uint32_t(width));
+    put32(out, std::uint32_t(height));
+    put16(out, 1);
+    put16(out, 24);
+    put32(out, 0);
+    put32(out, imageSize);
+    put32(out, 2835);
+    put32(out, 2835);
+    put32(out, 0);
+    put32(out, 0);
+    for (int y = height - 1; y >= 0; --y) {  // bottom-up
+        std::string row;
+        row.reserve(stride);
+        if (transparent) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            // Shown over white, as the white around a small picture.
+            auto over = [](int c, int a) { return char((c * a + 255 * (255 - a) + 127) / 255); };
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = line[x];
+                const int a = qAlpha(p);
+                row.push_back(over(qBlue(p), a));
+                row.push_back(over(qGreen(p), a));
+                row.push_back(over(qRed(p), a));
+            }
+        } else {
+            const uchar* line = picture.constScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                row.push_back(char(line[3 * x + 2]));
+                row.push_back(char(line[3 * x + 1]));
+                row.push_back(char(line[3 * x]));
+            }
+        }
+        row.resize(stride, '\0');
+        out += row;
+    }
+    return out;
+}
+
+void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath) {
+    importScreenImage(image, sourcePath, targetPath, dataFile("/Scene0.bmp"));
+}
+
+void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath,
+                       const std::string& templatePath) {
+    const std::string start = fileStart(sourcePath, FileHeaderBytes + InfoHeaderBytes);
+    if (isPlainScreenBitmap(start)) {
+        PrepareScreenImage(image, sourcePath, targetPath, templatePath);
+        return;
+    }
+    std::string converted;
+    try {
+        converted = convertToBmp24(sourcePath);
+    } catch (const ImportError&) {
+        // A bitmap Qt cannot read still goes through the screen-image rules as it is.
+        if (start.size() >= 2 && start[0] == 'B' && start[1] == 'M') {
+            PrepareScreenImage(image, sourcePath, targetPath, templatePath);
+            return;
+        }
+        throw;
+    }
+    image = parseBitmap(converted);
+    const PixelBytes pixels = screenPixels(image);
+    writeWithTemplateHeaders(image, pixels, targetPath, templatePath);
+}
+
+}  // namespace velmora::optrel
