@@ -4,6 +4,9 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
+#include "optrel/core/ColourBlindness.h"
+#include "optrel/core/FieldLoss.h"
+#include "optrel/core/Filters.h"
 
 namespace velmora::optrel {
 
@@ -35,21 +38,57 @@ PeripheralLossArguments peripheralLossArguments(const VisualSettings& s) {
 
 double centralLossFraction(const VisualSettings& s) { return s.centralAmount / 25.0; }
 
-void Preprocess(const std::string& path, const VisualSettings& s, GazePoint gaze, UniformSource& random) {
-    (void)path, (void)s, (void)gaze, (void)random;
+void Preprocess(ScreenImage& image, const std::string& path, const VisualSettings& s, GazePoint gaze,
+                UniformSource& random) {
+    if (s.distortion) {
+        skipIfFails([&] {
+            ApplyDistortion(image, path, s.distortionAmount, path, gaze.x, gaze.y, s.gazeRadius, random);
+        });
+    }
+    if (s.blurring) skipIfFails([&] { ApplyBlur(image, path, s.blurRadius, path); });
+    if (s.contrast) skipIfFails([&] { ApplyContrast(image, path, s.contrastPercent); });
+    // Colour blindness without a chosen type changes no colours.
+    if (s.colourBlindness && s.colourBlindnessType != ColourBlindnessType::None) {
+        skipIfFails([&] { SimulateColourBlindness(image, path, static_cast<int>(s.colourBlindnessType), path); });
+    }
 }
 
-FieldEffectOutcome drawFieldEffect(const std::string& path, const VisualSettings& s, GazePoint gaze,
-                                   UniformSource& random) {
-    (void)path, (void)gaze, (void)random;
+FieldEffectOutcome drawFieldEffect(ScreenImage& image, const std::string& path, const VisualSettings& s,
+                                   GazePoint gaze, UniformSource& random) {
     FieldEffectOutcome outcome;
     outcome.effect = chooseFieldEffect(s);
+    switch (outcome.effect) {
+    case FieldEffect::Scotomas: {
+        const ScotomaArguments a = scotomaArguments(s);
+        // Skips its own failing paints; a work image it cannot read or write stays as it was.
+        skipIfFails([&] { DrawScotomas(image, path, a.baseSize, a.count, gaze.x, gaze.y, s.gazeRadius, random); });
+        break;
+    }
+    case FieldEffect::PeripheralLoss: {
+        const PeripheralLossArguments a = peripheralLossArguments(s);
+        skipIfFails([&] {
+            DrawPeripheralLoss(image, path, a.patchSize, a.patchCount, gaze.x, gaze.y, a.inner, a.outer, random);
+        });
+        break;
+    }
+    case FieldEffect::CentralLoss:
+        try {
+            DrawCentralLoss(image, path, centralLossFraction(s), gaze.x, gaze.y, s.gazeRadius);
+        } catch (const std::exception& error) {
+            outcome.ok = false;
+            outcome.error = error.what();
+        }
+        break;
+    case FieldEffect::None:
+        break;
+    }
     return outcome;
 }
 
-FieldEffectOutcome draw(const std::string& path, const VisualSettings& s, GazePoint gaze, UniformSource& random) {
-    Preprocess(path, s, gaze, random);
-    return drawFieldEffect(path, s, gaze, random);
+FieldEffectOutcome draw(ScreenImage& image, const std::string& path, const VisualSettings& s, GazePoint gaze,
+                        UniformSource& random) {
+    Preprocess(image, path, s, gaze, random);
+    return drawFieldEffect(image, path, s, gaze, random);
 }
 
 }  // namespace velmora::optrel

@@ -8,6 +8,7 @@
 
 #include "common/core/UniformSource.h"
 #include "optrel/core/VisualSettings.h"
+#include "optrel/core/mdlBitmap.h"
 
 namespace velmora::optrel {
 
@@ -41,10 +42,11 @@ PeripheralLossArguments peripheralLossArguments(const VisualSettings& settings);
 // The central amount as the fraction of the gaze radius: C / 25.
 double centralLossFraction(const VisualSettings& settings);
 
-// The filters, in order, on the file at `path`, each writing it back: distortion,
-// blurring, contrast, colour blindness. A failing step is skipped and leaves the
-// file as it was before that step.
-void Preprocess(const std::string& path, const VisualSettings& settings, GazePoint gaze, UniformSource& random);
+// The filters, in order, on the file at `path`, each loading it into `image` and
+// writing it back: distortion, blurring, contrast, colour blindness. A failing
+// step is skipped and leaves the file as it was before that step.
+void Preprocess(ScreenImage& image, const std::string& path, const VisualSettings& settings, GazePoint gaze,
+                UniformSource& random);
 
 struct FieldEffectOutcome {
     FieldEffect effect = FieldEffect::None;
@@ -55,11 +57,11 @@ struct FieldEffectOutcome {
 // The one field effect of a double-click on the work image at `path`. Scotomas
 // and peripheral loss skip what fails on their own; a central loss that cannot
 // read or write the work image is reported in the outcome.
-FieldEffectOutcome drawFieldEffect(const std::string& path, const VisualSettings& settings, GazePoint gaze,
-                                   UniformSource& random);
+FieldEffectOutcome drawFieldEffect(ScreenImage& image, const std::string& path, const VisualSettings& settings,
+                                   GazePoint gaze, UniformSource& random);
 
 // A whole double-click: Preprocess, then the field effect.
-FieldEffectOutcome draw(const std::string& path, const VisualSettings& settings, GazePoint gaze,
-                        UniformSource& random);
+FieldEffectOutcome draw(ScreenImage& image, const std::string& path, const VisualSettings& settings,
+                        GazePoint gaze, UniformSource& random);
 
 }  // namespace velmora::optrel

@@ -24,8 +24,8 @@
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
+#include "optrel/import/ImageImport.h"
 #include "optrel/ui/BusyCursor.h"
-#include "optrel/ui/ScreenImageImport.h"
 #include "optrel/ui/frmScreen.h"
 
 namespace velmora::optrel {
@@ -399,7 +399,7 @@ VisualSettings frmPreProcessing::visualSettings() const {
 }
 
 void frmPreProcessing::Preprocess(const std::string& path, GazePoint gaze) {
-    optrel::Preprocess(path, visualSettings(), gaze, *m_random);
+    optrel::Preprocess(m_image, path, visualSettings(), gaze, *m_random);
 }
 
 frmScreen* frmPreProcessing::screenWindow() const { return m_screen; }
@@ -783,7 +783,12 @@ void frmPreProcessing::Command3_Click() {
         std::string reason;
         {
             BusyCursor busy;
-            reason = prepareWorkImage(picture, work);
+            try {
+                importScreenImage(m_image, picture, work);
+            } catch (const std::exception& error) {
+                reason = error.what();
+                if (reason.empty()) reason = "unknown error";
+            }
         }
         if (!reason.empty()) {
             m_messages->showMessage("The picture \"" + picture + "\" could not be prepared for the simulation: " +

@@ -73,6 +73,8 @@ public:
 
     // The filters of one double-click on the file at `path`, centred on `gaze`.
     void Preprocess(const std::string& path, GazePoint gaze);
+    // The program's image state, which every effect loads into.
+    ScreenImage& imageState() { return m_image; }
 
     // The gaze radius; set by "Demonstrate Simulation".
     double gazeRadius() const { return m_gazeRadius; }
@@ -124,6 +126,7 @@ private:
     ProfileSession m_profile;
     std::string m_diseaseName;
     double m_gazeRadius = 87.0;
+    ScreenImage m_image;
     QPointer<frmScreen> m_screen;
 
     QTabWidget* m_tabs = nullptr;

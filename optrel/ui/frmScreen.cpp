@@ -90,7 +90,7 @@ void frmScreen::draw() {
         BusyCursor busy;
         m_form.Preprocess(work, m_gaze);
         // The field effect reads the form as it is now, after the filters.
-        outcome = drawFieldEffect(work, m_form.visualSettings(), m_gaze, m_form.randomSource());
+        outcome = drawFieldEffect(m_form.imageState(), work, m_form.visualSettings(), m_gaze, m_form.randomSource());
         shown = loadBackground();
     }
     const char* title = "Visual Impairment Simulation";
@@ -98,8 +98,7 @@ void frmScreen::draw() {
         m_form.messages().showMessage("The central field loss could not be drawn on \"" + work + "\": " +
                                           outcome.error,
                                       title, MessageIcon::Error);
-    }
-    if (!shown) {
+    } else if (!shown) {
         m_form.messages().showMessage("The work image \"" + work + "\" could not be shown.", title,
                                       MessageIcon::Error);
     }
