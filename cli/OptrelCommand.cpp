@@ -1,12 +1,147 @@
-// velmora optrel: Optrel's effect pipeline on one picture.
+// velmora optrel: a picture prepared as Optrel's work image and repainted by the
+// effect pipeline of K double-clicks at the gaze point.
+
+#include <QCheckBox>
+#include <QImage>
 
 #include "cli/Commands.h"
+#include "common/core/TextFile.h"
+#include "optrel/core/EffectPipeline.h"
+#include "optrel/core/mdlBitmap.h"
+#include "optrel/import/ImageImport.h"
+#include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::cli {
 
+namespace {
+
+using namespace velmora::optrel;
+
+struct OptrelOptions {
+    std::string input;
+    std::string output;
+    std::string profile;
+    std::vector<std::string> blurredVision;
+    std::optional<int> distortion;
+    std::optional<int> blur;
+    std::optional<int> contrast;
+    std::string colour;
+    std::optional<int> scotomas;
+    std::optional<int> peripheral;
+    std::optional<int> central;
+    std::string gaze;
+    int clicks = 1;
+    std::optional<std::uint64_t> seed;
+};
+
+ColourBlindnessType colourNamed(const std::string& name) {
+    if (name == "protanopia") return ColourBlindnessType::Protanopia;
+    if (name == "deuteranopia") return ColourBlindnessType::Deuteranopia;
+    return ColourBlindnessType::Tritanopia;
+}
+
+// The settings of the form, with the explicit options over them.
+VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o) {
+    // The blurred-vision presets are the form's own: its boxes are ticked as a
+    // designer ticks them, and the form applies the preset.
+    for (const std::string& preset : o.blurredVision) {
+        const int index = preset == "no" ? 0 : preset == "mild" ? 1 : 2;
+        if (auto* box = form.findChild<QCheckBox*>(QString("ChkCluster(%1)").arg(index))) box->setChecked(true);
+    }
+    VisualSettings s = form.visualSettings();
+    if (o.distortion) s.distortion = true, s.distortionAmount = *o.distortion;
+    if (o.blur) s.blurring = true, s.blurRadius = *o.blur;
+    if (o.contrast) s.contrast = true, s.contrastPercent = *o.contrast;
+    if (!o.colour.empty()) s.colourBlindness = true, s.colourBlindnessType = colourNamed(o.colour);
+    if (o.scotomas) s.scotomas = true, s.scotomaAmount = *o.scotomas;
+    if (o.peripheral) {
+        if (*o.peripheral > s.peripheralMaximum)
+            throw UsageError("--peripheral: " + std::to_string(*o.peripheral) + " is above the form's maximum " +
+                             std::to_string(s.peripheralMaximum));
+        s.peripheralLoss = true, s.peripheralAmount = *o.peripheral;
+    }
+    if (o.central) s.centralLoss = true, s.centralAmount = *o.central;
+    return s;
+}
+
+int runOptrel(const OptrelOptions& o) {
+    GazePoint gaze{ScreenWidth / 2, ScreenHeight / 2};
+    if (!o.gaze.empty()) {
+        const IntPair g = parseIntPair(o.gaze, "--gaze");
+        if (g.x < 0 || g.x >= ScreenWidth || g.y < 0 || g.y >= ScreenHeight)
+            throw UsageError("--gaze: " + o.gaze + " lies outside the 1280 x 800 screen image");
+        gaze = {g.x, g.y};
+    }
+    requireReadableFile(o.input, "picture");
+    if (!o.profile.empty()) requireProfile(o.profile);
+
+    ensureOffscreenApplication();
+    auto random = makeRandomSource(o.seed);
+    CollectedMessages messages;
+    NoFileDialog dialog;
+    frmPreProcessing form({&messages, &dialog, random.get()});
+    if (!o.profile.empty() && !form.loadProfileFile(o.profile))
+        throw InputError("profile \"" + o.profile + "\" cannot be read");
+    const VisualSettings settings = settingsFrom(form, o);
+
+    // The work image lives in a folder of its own, so OUT is only ever written whole.
+    ScratchFolder folder("optrel");
+    const std::string work = folder.path() + "/Result.bmp";
+    ScreenImage image;
+    try {
+        importScreenImage(image, o.input, work);
+    } catch (const std::exception& e) {
+        throw InputError("picture \"" + o.input + "\" cannot be prepared: " + e.what());
+    }
+
+    ProgressBar bar("optrel");
+    for (int k = 1; k <= o.clicks; ++k) {
+        const FieldEffectOutcome outcome = draw(image, work, settings, gaze, *random);
+        if (!outcome.ok) throw InputError("the central field loss could not be drawn: " + outcome.error);
+        bar.update(k, o.clicks);
+    }
+    bar.finish();
+
+    if (isPngName(o.output)) {
+        QImage picture;
+        if (!picture.load(QString::fromStdString(work), "BMP"))
+            throw InputError("the work image could not be read back");
+        savePicture(picture, o.output);
+    } else {
+        try {
+            writeOutputFile(o.output, readFileBytes(work));
+        } catch (const FileError& e) {
+            throw InputError(e.what());
+        }
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
 Command addOptrelCommand(CLI::App& app) {
-    CLI::App* sub = app.add_subcommand("optrel", "Repaint a picture as a user with impaired vision sees it.");
-    return {sub, [] { throw InputError("not available yet"); return 1; }};
+    auto o = std::make_shared<OptrelOptions>();
+    CLI::App* sub = app.add_subcommand(
+        "optrel", "Repaint a picture as Optrel's simulation window does on a double-click at the gaze point.");
+    sub->add_option("IN", o->input, "picture (BMP, PNG or JPEG), prepared as the 1280 x 800 screen image")->required();
+    sub->add_option("OUT", o->output, "result picture, PNG when it ends in .png, otherwise BMP")->required();
+    sub->add_option("--profile", o->profile, "user profile document whose Visual section the form loads");
+    sub->add_option("--blurred-vision", o->blurredVision,
+                    "tick the form's blurred-vision boxes (its presets): any of no, mild, severe")
+        ->check(CLI::IsMember({"no", "mild", "severe"}))
+        ->delimiter(',');
+    sub->add_option("--distortion", o->distortion, "distortion amount 0-20")->check(CLI::Range(0, 20));
+    sub->add_option("--blur", o->blur, "blur radius 0-100")->check(CLI::Range(0, 100));
+    sub->add_option("--contrast", o->contrast, "contrast in percent 0-100")->check(CLI::Range(0, 100));
+    sub->add_option("--colour", o->colour, "colour blindness")
+        ->check(CLI::IsMember({"protanopia", "deuteranopia", "tritanopia"}));
+    sub->add_option("--scotomas", o->scotomas, "scotoma amount 0-20")->check(CLI::Range(0, 20));
+    sub->add_option("--peripheral", o->peripheral, "peripheral field loss 0-10")->check(CLI::Range(0, 10));
+    sub->add_option("--central", o->central, "central field loss 0-10")->check(CLI::Range(0, 10));
+    sub->add_option("--gaze", o->gaze, "gaze point X,Y in screen pixels (default 640,400)");
+    sub->add_option("--clicks", o->clicks, "number of double-clicks (1)")->check(CLI::Range(1, 10000));
+    sub->add_option("--seed", o->seed, "seed for a reproducible result");
+    return {sub, [o] { return runOptrel(*o); }};
 }
 
 }  // namespace velmora::cli

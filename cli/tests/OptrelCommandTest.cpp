@@ -1,0 +1,147 @@
+// velmora optrel against the effect pipeline called directly, with the form's
+// settings after loading the same profile or ticking the same preset.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <filesystem>
+
+#include "cli/tests/RunVelmora.h"
+#include "common/core/ProgramFolder.h"
+#include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScriptedDialogs.h"
+#include "optrel/core/EffectPipeline.h"
+#include "optrel/import/ImageImport.h"
+#include "optrel/ui/frmPreProcessing.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace velmora::optrel;
+
+const std::string kPicture = sourceDataFile("movra/samples/SampleInterface.bmp");
+const std::string kProfile = sourceDataFile("common/DemoUser.xml");
+
+class OptrelCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The screen template beside the command.
+        setProgramFolder(std::filesystem::path(VELMORA_EXECUTABLE).parent_path().string());
+    }
+
+    // The work image after `clicks` double-clicks at `gaze`, with the settings a
+    // form gives after `prepare` (which may load a profile or tick boxes).
+    std::string direct(std::uint64_t seed, const std::string& picture, GazePoint gaze, int clicks,
+                       const std::function<VisualSettings(frmPreProcessing&)>& prepare) {
+        RandomSource random = RandomSource::reproducible(seed);
+        ScriptedMessages messages;
+        ScriptedFileDialog dialog;
+        frmPreProcessing form({&messages, &dialog, &random});
+        const VisualSettings settings = prepare(form);
+        const std::string work = dir.file("direct.bmp");
+        ScreenImage image;
+        importScreenImage(image, picture, work);
+        for (int k = 0; k < clicks; ++k) draw(image, work, settings, gaze, random);
+        return readFileBytes(work);
+    }
+
+    QApplication& app = qtApp();
+    TempDir dir;
+};
+
+TEST_F(OptrelCommand, GivesThePipelineWithTheFormsSettings) {
+    auto fromForm = [](frmPreProcessing& form) { return form.visualSettings(); };
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        GazePoint gaze;
+        int clicks;
+        std::function<VisualSettings(frmPreProcessing&)> prepare;
+    } cases[] = {
+        {"profile", {"--profile", kProfile}, {640, 400}, 1,
+         [](frmPreProcessing& form) {
+             form.loadProfileFile(kProfile);
+             return form.visualSettings();
+         }},
+        {"severe blurred-vision preset", {"--blurred-vision", "severe", "--gaze", "300,200"}, {300, 200}, 1,
+         [](frmPreProcessing& form) {
+             form.findChild<QCheckBox*>("ChkCluster(2)")->setChecked(true);
+             return form.visualSettings();
+         }},
+        {"explicit effects, two clicks",
+         {"--blur", "4", "--contrast", "60", "--colour", "protanopia", "--central", "5", "--clicks", "2"},
+         {640, 400}, 2,
+         [fromForm](frmPreProcessing& form) {
+             VisualSettings s = fromForm(form);
+             s.blurring = true, s.blurRadius = 4;
+             s.contrast = true, s.contrastPercent = 60;
+             s.colourBlindness = true, s.colourBlindnessType = ColourBlindnessType::Protanopia;
+             s.centralLoss = true, s.centralAmount = 5;
+             return s;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"optrel", kPicture, dir.file("cli.bmp"), "--seed", "9"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ProcessResult r = runVelmora(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(readFileBytes(dir.file("cli.bmp")) == direct(9, kPicture, c.gaze, c.clicks, c.prepare));
+    }
+}
+
+TEST_F(OptrelCommand, PngInAndOutAndSeedRepeats) {
+    QImage picture(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x % 256, y, (x * y) % 256));
+    const std::string png = dir.file("in.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(png)));
+
+    auto run = [&](const std::string& out, const std::string& seed) {
+        std::vector<std::string> args{"optrel", png, out, "--scotomas", "10", "--seed", seed};
+        return runVelmora(args);
+    };
+    ASSERT_EQ(run(dir.file("a.png"), "4").status, 0);
+    ASSERT_EQ(run(dir.file("b.png"), "4").status, 0);
+    ASSERT_EQ(run(dir.file("c.bmp"), "4").status, 0);
+    ASSERT_EQ(run(dir.file("d.bmp"), "5").status, 0);
+    EXPECT_EQ(readFileBytes(dir.file("a.png")), readFileBytes(dir.file("b.png")));
+    EXPECT_NE(readFileBytes(dir.file("c.bmp")), readFileBytes(dir.file("d.bmp")));
+    // The PNG holds the same pixels as the BMP.
+    QImage a(QString::fromStdString(dir.file("a.png"))), c(QString::fromStdString(dir.file("c.bmp")));
+    EXPECT_EQ(a.size(), QSize(1280, 800));
+    EXPECT_EQ(a.convertToFormat(QImage::Format_RGB32), c.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(OptrelCommand, BadInputIsOneLineAndWritesNothing) {
+    const std::string junk = dir.write("junk.png", "no picture here");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"unreadable picture", {junk}, 1},
+        {"missing picture", {dir.file("none.bmp")}, 1},
+        {"unreadable profile", {kPicture, "--profile", junk}, 1},
+        {"gaze outside the screen", {kPicture, "--gaze", "1280,10"}, 2},
+        {"gaze that is not X,Y", {kPicture, "--gaze", "left"}, 2},
+        {"unknown colour blindness", {kPicture, "--colour", "purple"}, 2},
+        {"blur out of range", {kPicture, "--blur", "101"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args{"optrel"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(dir.file("out.png"));
+        ProcessResult r = runVelmora(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_FALSE(fileExists(dir.file("out.png")));
+    }
+}
+
+}  // namespace
+}  // namespace velmora::test
