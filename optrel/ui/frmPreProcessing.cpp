@@ -99,16 +99,18 @@ QLabel* valueReadout(QAbstractSlider* scale) {
     return readout;
 }
 
-// A scale with its end labels and its read-out, as one row.
-QWidget* scaleRow(QAbstractSlider* scale, const QString& left, const QString& right) {
+// A scale with its end labels and (unless told otherwise) its read-out, as one row.
+QWidget* scaleRow(QAbstractSlider* scale, const QString& left, const QString& right, bool readout = true) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label(left));
     layout->addWidget(scale, 1);
     layout->addWidget(label(right));
-    layout->addSpacing(6);
-    layout->addWidget(valueReadout(scale));
+    if (readout) {
+        layout->addSpacing(6);
+        layout->addWidget(valueReadout(scale));
+    }
     return row;
 }
 
@@ -249,9 +251,22 @@ QWidget* frmPreProcessing::buildVisualParametersPage() {
     auto* acuity = new QWidget;
     auto* acuityLayout = new QHBoxLayout(acuity);
     acuityLayout->setContentsMargins(0, 0, 0, 0);
-    acuityLayout->addWidget(scaleRow(m_scrollAcuity1, "1", "6"), 1);
+    acuityLayout->addWidget(scaleRow(m_scrollAcuity1, "1", "6", false), 1);
     acuityLayout->addWidget(label("/"));
-    acuityLayout->addWidget(scaleRow(m_scrollAcuity2, "1", "60"), 2);
+    acuityLayout->addWidget(scaleRow(m_scrollAcuity2, "1", "60", false), 2);
+    // The two sliders read as one fraction, such as 6/60.
+    auto* fraction = new QLabel;
+    fraction->setObjectName("lblAcuity");
+    fraction->setMinimumWidth(40);
+    fraction->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto showFraction = [this, fraction] {
+        fraction->setText(QString("%1/%2").arg(m_scrollAcuity1->value()).arg(m_scrollAcuity2->value()));
+    };
+    showFraction();
+    connect(m_scrollAcuity1, &QSlider::valueChanged, fraction, showFraction);
+    connect(m_scrollAcuity2, &QSlider::valueChanged, fraction, showFraction);
+    acuityLayout->addSpacing(6);
+    acuityLayout->addWidget(fraction);
     grid->addWidget(m_chkVisualAcuity, 0, 0);
     grid->addWidget(acuity, 0, 1);
 
@@ -809,6 +824,9 @@ void frmPreProcessing::Command3_Click() {
         m_messages->showMessage("The work image \"" + work + "\" could not be shown.", title, MessageIcon::Error);
         return;
     }
+    // As large as the screen from the start, so that it fills the screen even
+    // where no window manager maximises it.
+    if (const QScreen* screen = m_screen->screen()) m_screen->setGeometry(screen->availableGeometry());
     m_screen->showMaximized();
     m_screen->raise();
     m_screen->activateWindow();

@@ -101,6 +101,9 @@ TEST_F(SimulationFixture, AnEmptyNameShowsTheExistingWorkImageUnchanged) {
     EXPECT_EQ(readFileBytes(workImage()), bytes);
     EXPECT_EQ(form.screenWindow()->picture().pixelColor(5, 9), QColor(5, 9, 7));
     EXPECT_DOUBLE_EQ(form.gazeRadius(), 87.0);
+
+    form.close();  // closing the main window takes the simulation window with it
+    EXPECT_FALSE(form.screenWindow()->isVisible());
 }
 
 }  // namespace
