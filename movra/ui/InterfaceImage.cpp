@@ -1,20 +1,20 @@
 #include "movra/ui/InterfaceImage.h"
 
-#include <QImage>
+#include <exception>
 
-#include "common/ui/QtHelpers.h"
+#include "optrel/core/mdlBitmap.h"
+#include "optrel/import/ImageImport.h"
 
 namespace velmora::movra {
 
 std::string prepareScreenPicture(const std::string& picture, const std::string& target) {
-    QImage image(qs(picture));
-    if (image.isNull()) return "it is not a picture that can be read";
-    QImage screen(1280, 800, QImage::Format_RGB888);
-    screen.fill(Qt::white);
-    for (int y = 0; y < std::min(800, image.height()); ++y)
-        for (int x = 0; x < std::min(1280, image.width()); ++x) screen.setPixel(x, y, image.pixel(x, y));
-    if (!screen.save(qs(target), "BMP")) return "the image could not be written";
-    return {};
+    try {
+        optrel::ScreenImage image;
+        optrel::importScreenImage(image, picture, target);
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
+    }
 }
 
 }  // namespace velmora::movra

@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
+#include "common/ui/QtHelpers.h"
 #include "movra/tests/ui/MovraUiFixture.h"
 #include "movra/ui/MovraRunState.h"
 #include "movra/ui/frmPath.h"
@@ -117,6 +119,18 @@ TEST_F(SimulationWindow, APictureThatCannotBePreparedStopsWithAMessage) {
     EXPECT_NE(messages.lastText().find(inDir("broken.bmp")), std::string::npos) << messages.lastText();
     EXPECT_EQ(form->pathWindow(), nullptr);
     EXPECT_EQ(dialog.shown().size(), 1u) << "no layout dialog after the failure";
+}
+
+TEST_F(SimulationWindow, AnOrdinaryPngScreenshotIsPrepared) {
+    QImage shot(1280, 800, QImage::Format_RGB32);
+    shot.fill(QColor(30, 60, 90));
+    ASSERT_TRUE(shot.save(qs(inDir("shot.png"))));
+    dialog.queueChoice(inDir("shot.png"));
+    dialog.queueChoice(inDir("SampleInterface.xml"));
+    form->runSimulation();
+    ASSERT_NE(form->pathWindow(), nullptr);
+    EXPECT_EQ(messages.count(), 0u);
+    EXPECT_EQ(form->pathWindow()->picture().pixelColor(640, 400), QColor(30, 60, 90));
 }
 
 TEST_F(SimulationWindow, EachLoadAppendsOneErrorCountHeader) {
