@@ -34,6 +34,9 @@ frmPath::frmPath(frmParam& form, QWidget* parent) : PictureWindow(parent), m_for
     m_txtResult->setFrameShape(QFrame::NoFrame);
     m_txtResult->setGeometry(688, 0, 1121 - 688, 57);
     QFont font("Calibri", 12);
+    // Where Calibri is missing, its metric twin or a narrow face keeps the
+    // two-line result inside the box.
+    font.setFamilies({"Calibri", "Carlito", "DejaVu Sans Condensed"});
     font.setBold(true);
     m_txtResult->setFont(font);
     QPalette palette = m_txtResult->palette();
