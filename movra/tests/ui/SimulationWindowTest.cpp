@@ -15,6 +15,7 @@
 #include "common/ui/QtHelpers.h"
 #include "movra/tests/ui/MovraUiFixture.h"
 #include "movra/ui/MovraRunState.h"
+#include "movra/ui/frmIfaceLayout.h"
 #include "movra/ui/frmPath.h"
 
 namespace velmora::movra::test {
@@ -119,6 +120,17 @@ TEST_F(SimulationWindow, APictureThatCannotBePreparedStopsWithAMessage) {
     EXPECT_NE(messages.lastText().find(inDir("broken.bmp")), std::string::npos) << messages.lastText();
     EXPECT_EQ(form->pathWindow(), nullptr);
     EXPECT_EQ(dialog.shown().size(), 1u) << "no layout dialog after the failure";
+}
+
+TEST_F(SimulationWindow, TheWindowsGoWithTheDescribeUserForm) {
+    QPointer<frmPath> window = runSimulation({inDir("SampleInterface.xml")});
+    dialog.queueChoice(inDir("SampleInterface.bmp"));
+    form->createInterfaceLayout();
+    QPointer<QWidget> recording = form->layoutWindow();
+    ASSERT_TRUE(window && recording);
+    form.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(recording.isNull());
 }
 
 TEST_F(SimulationWindow, AnOrdinaryPngScreenshotIsPrepared) {
