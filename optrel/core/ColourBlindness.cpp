@@ -102,7 +102,8 @@ public:
     }
 
 private:
-    static constexpr int Buckets = 4096;
+    // Fine enough that a bucket holds at most one threshold except near 0.
+    static constexpr int Buckets = 1 << 16;
     std::array<double, 256> m_threshold{};
     std::array<std::uint8_t, Buckets + 1> m_start{};
 };

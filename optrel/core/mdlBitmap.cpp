@@ -32,6 +32,7 @@ public:
     std::size_t position() const { return m_pos; }
     // Copies count bytes into out (zeros past the end).
     void copyTo(std::uint8_t* out, std::size_t count) {
+        if (count == 0) return;
         const std::size_t available = m_pos < m_bytes.size() ? std::min(count, m_bytes.size() - m_pos) : 0;
         if (available) std::memcpy(out, m_bytes.data() + m_pos, available);
         std::memset(out + available, 0, count - available);
