@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -469,7 +470,13 @@ void frmParam::onSexOptionFocused(bool male) {
 
 bool frmParam::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == m_option1 || watched == m_option2)) {
-        onSexOptionFocused(watched == m_option1);
+        // Focus that merely comes back with the window (after the simulation
+        // window or a message box) is no choice of the user's; acting on it would
+        // recompute the metrics a profile has just set.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            onSexOptionFocused(watched == m_option1);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

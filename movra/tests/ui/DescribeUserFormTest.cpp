@@ -146,6 +146,14 @@ TEST_F(DescribeUserForm, SexOptionsActOnFocusAndAgeOnlyWhenChosenFromTheList) {
     EXPECT_EQ(form->userValues().Sex, "M");
     EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);
 
+    // Focus coming back with the window is no choice: a loaded grip strength stays.
+    form->userValues().GS = 38;
+    focus(control<QRadioButton>("Option1"), Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(form->userValues().GS, 38);
+    control<QRadioButton>("Option1")->setChecked(true);
+    focus(control<QRadioButton>("Option1"), Qt::MouseFocusReason);
+    EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);
+
     // Typing an age computes nothing; choosing one from the list does.
     typeInto("cmbAge", "30");
     EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);

@@ -66,8 +66,8 @@ protected:
         box->clearEditText();
         box->setEditText(text);
     }
-    static void focus(QWidget* widget) {
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    static void focus(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason) {
+        QFocusEvent in(QEvent::FocusIn, reason);
         QApplication::sendEvent(widget, &in);
     }
     // A drag of the slider to `position`, released there.
