@@ -132,6 +132,19 @@ TEST_F(ImageImportTest, TransparencyShowsWhiteAndLargePicturesAreCut) {
     EXPECT_EQ(test::pixelAt(pixels, 1279, 799), (test::Bgr{200, 0, 0}));
 }
 
+TEST_F(ImageImportTest, JpegScreenshots) {
+    QImage flat(64, 40, QImage::Format_RGB32);
+    flat.fill(qRgb(200, 100, 50));
+    const std::string path = dir.file("shot.jpg");
+    ASSERT_TRUE(flat.save(QString::fromStdString(path), "JPG", 95));
+    const PixelBytes pixels = importedPixels(path);
+    const test::Bgr centre = test::pixelAt(pixels, 640, 400);  // lossy: near the colour
+    EXPECT_NEAR(centre.r, 200, 3);
+    EXPECT_NEAR(centre.g, 100, 3);
+    EXPECT_NEAR(centre.b, 50, 3);
+    EXPECT_EQ(test::pixelAt(pixels, 607, 400), (test::Bgr{255, 255, 255}));
+}
+
 TEST_F(ImageImportTest, UnreadablePicturesWriteNothing) {
     ScreenImage image;
     EXPECT_THROW(importScreenImage(image, dir.write("notes.txt", "not a picture"), target, scene), ImportError);
