@@ -96,9 +96,8 @@ Command addBatchCommand(CLI::App& app) {
     sub->add_option("--jobs,-j", o->jobs, "worker threads (default: the number of cores)")->check(CLI::Range(1, 256));
     sub->add_option("--out", o->outputFolder, "folder for the outputs (default: the current folder)");
     sub->add_option("--data", o->dataFolder, "folder holding SpeechNoise.wav (default: Audrin's program folder)");
-    return {sub, [o, sub] {
+    return {sub, [o] {
                 if (o->plan.empty() && !o->noise) throw UsageError("--plan is required unless --noise is given");
-                (void)sub;
                 return runBatch(*o);
             }};
 }

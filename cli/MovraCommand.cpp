@@ -6,10 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/Commands.h"
-#include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtHelpers.h"
@@ -22,7 +20,6 @@ namespace velmora::cli {
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace velmora::movra;
 
 struct MovraOptions {

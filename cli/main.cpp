@@ -33,22 +33,13 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
+        // help() shows the subcommand's help when --help followed one.
         std::printf("%s", app.help().c_str());
         return kExitOk;
     } catch (const CLI::CallForAllHelp&) {
         std::printf("%s", app.help("", CLI::AppFormatMode::All).c_str());
         return kExitOk;
     } catch (const CLI::ParseError& e) {
-        // A subcommand's --help throws from inside it; print that subcommand's help.
-        if (e.get_exit_code() == 0) {
-            for (const Command& c : commands)
-                if (c.app->parsed()) {
-                    std::printf("%s", c.app->help().c_str());
-                    return kExitOk;
-                }
-            std::printf("%s", app.help().c_str());
-            return kExitOk;
-        }
         return reportFailure(e.what(), kExitBadUsage);
     }
 
