@@ -28,7 +28,13 @@ inline std::string shellQuoted(const std::string& text) {
 // test can check that an error is exactly one line.
 inline ProcessResult runVelmora(const std::vector<std::string>& args) {
     static TempDir captures;
-    std::string command = shellQuoted(VELMORA_EXECUTABLE);
+    std::string command;
+    // A sanitizer build of the command reports the system libraries' leaks at
+    // exit unless it is given the project's suppressions.
+    if (!std::getenv("LSAN_OPTIONS"))
+        command += "LSAN_OPTIONS=" + shellQuoted(std::string("suppressions=") + VELMORA_SOURCE_DIR +
+                                                 "/lsan.supp:print_suppressions=0") + " ";
+    command += shellQuoted(VELMORA_EXECUTABLE);
     for (const std::string& a : args) command += " " + shellQuoted(a);
     const std::string out = captures.file("out.txt"), err = captures.file("err.txt");
     command += " </dev/null >" + shellQuoted(out) + " 2>" + shellQuoted(err);
