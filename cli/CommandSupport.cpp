@@ -119,18 +119,19 @@ ScratchFolder::~ScratchFolder() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-bool isPngName(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
+PictureKind pictureKindOf(const std::string& path, const std::string& option) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
     for (char& c : tail) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".png";
+    if (tail == ".png") return PictureKind::Png;
+    if (tail == ".bmp") return PictureKind::Bmp;
+    throw UsageError(option + ": \"" + path + "\" should end in .png or .bmp");
 }
 
 void savePicture(const QImage& image, const std::string& path) {
     namespace fs = std::filesystem;
     const std::string temporary = path + ".part";
     std::error_code ec;
-    if (!image.save(QString::fromStdString(temporary), isPngName(path) ? "PNG" : "BMP")) {
+    if (!image.save(QString::fromStdString(temporary), pictureKindOf(path, "picture") == PictureKind::Png ? "PNG" : "BMP")) {
         fs::remove(temporary, ec);
         throw InputError("picture \"" + path + "\" cannot be written");
     }

@@ -113,11 +113,14 @@ private:
     std::string m_path;
 };
 
-// Saves a picture file to `path` as PNG or BMP by its extension, whole or not
-// at all; throws InputError when it cannot be written.
+// The kind of picture file a name asks for by its extension (any case).
+enum class PictureKind { Bmp, Png };
+// Throws UsageError naming `option` when `path` ends in neither ".bmp" nor ".png".
+PictureKind pictureKindOf(const std::string& path, const std::string& option);
+
+// Saves a picture to `path` as PNG or BMP by its extension, whole or not at
+// all; throws InputError when it cannot be written.
 void savePicture(const QImage& image, const std::string& path);
-// True when `path` ends in ".png" (any case); otherwise a picture is a BMP.
-bool isPngName(const std::string& path);
 
 // Writes `bytes` to `path` whole or not at all (temporary file, then rename);
 // throws InputError naming the file when it cannot be written.

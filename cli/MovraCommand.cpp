@@ -116,6 +116,10 @@ std::string shown(double value) {
 
 int runMovra(const MovraOptions& o) {
     const IntPair target = parseIntPair(o.target, "--target");
+    // The window can only be double-clicked on its 1280 x 800 picture.
+    if (target.x < 0 || target.x >= 1280 || target.y < 0 || target.y >= 800)
+        throw UsageError("--target: " + o.target + " lies outside the 1280 x 800 interface image");
+    if (!o.draw.empty()) pictureKindOf(o.draw, "--draw");
     const AdaptationChoices choices = adaptationsNamed(o.adapt);
     const bool xml = o.layout.size() >= 4 && o.layout.compare(o.layout.size() - 4, 4, ".xml") == 0;
     const bool text = o.layout.size() >= 4 && o.layout.compare(o.layout.size() - 4, 4, ".txt") == 0;
@@ -250,7 +254,7 @@ Command addMovraCommand(CLI::App& app) {
     sub->add_option("--adapt", o->adapt, "adaptations to replay the path through: any of expavg,damping,gravity");
     sub->add_option("--runs", o->runs, "number of runs (1)")->check(CLI::Range(1, 100000));
     sub->add_option("--seed", o->seed, "seed for reproducible runs");
-    sub->add_option("--draw", o->draw, "write the picture with every run's path drawn (PNG or BMP by extension)");
+    sub->add_option("--draw", o->draw, "write the picture with every run's path drawn (.png or .bmp)");
     sub->add_flag("--csv", o->csv, "print the runs as comma-separated values");
     return {sub, [o] { return runMovra(*o); }};
 }

@@ -65,6 +65,7 @@ VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o) {
 }
 
 int runOptrel(const OptrelOptions& o) {
+    const PictureKind kind = pictureKindOf(o.output, "OUT");
     GazePoint gaze{ScreenWidth / 2, ScreenHeight / 2};
     if (!o.gaze.empty()) {
         const IntPair g = parseIntPair(o.gaze, "--gaze");
@@ -102,7 +103,7 @@ int runOptrel(const OptrelOptions& o) {
     }
     bar.finish();
 
-    if (isPngName(o.output)) {
+    if (kind == PictureKind::Png) {
         QImage picture;
         if (!picture.load(QString::fromStdString(work), "BMP"))
             throw InputError("the work image could not be read back");
@@ -124,7 +125,7 @@ Command addOptrelCommand(CLI::App& app) {
     CLI::App* sub = app.add_subcommand(
         "optrel", "Repaint a picture as Optrel's simulation window does on a double-click at the gaze point.");
     sub->add_option("IN", o->input, "picture (BMP, PNG or JPEG), prepared as the 1280 x 800 screen image")->required();
-    sub->add_option("OUT", o->output, "result picture, PNG when it ends in .png, otherwise BMP")->required();
+    sub->add_option("OUT", o->output, "result picture: .png or .bmp")->required();
     sub->add_option("--profile", o->profile, "user profile document whose Visual section the form loads");
     sub->add_option("--blurred-vision", o->blurredVision,
                     "tick the form's blurred-vision boxes (its presets): any of no, mild, severe")

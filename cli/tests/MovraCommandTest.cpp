@@ -142,6 +142,7 @@ TEST(MovraCommand, BadInputIsOneLineAndDrawsNothing) {
         {"missing profile", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--profile", dir.file("p.xml")}, 1},
         {"layout of another kind", {"--image", kImage, "--layout", kImage, "--target", "1,1"}, 2},
         {"target that is not X,Y", {"--image", kImage, "--layout", kTextLayout, "--target", "middle"}, 2},
+        {"target off the picture", {"--image", kImage, "--layout", kTextLayout, "--target", "640,800"}, 2},
         {"unknown adaptation", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--adapt", "magnet"}, 2},
         {"unknown device", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--device", "pen"}, 2},
     };

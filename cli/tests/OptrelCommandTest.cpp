@@ -131,6 +131,9 @@ TEST_F(OptrelCommand, BadInputIsOneLineAndWritesNothing) {
         {"unknown colour blindness", {kPicture, "--colour", "purple"}, 2},
         {"blur out of range", {kPicture, "--blur", "101"}, 2},
     };
+    ProcessResult jpeg = runVelmora({"optrel", kPicture, dir.file("out.jpg")});
+    EXPECT_EQ(jpeg.status, 2);
+    EXPECT_FALSE(fileExists(dir.file("out.jpg")));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args{"optrel"};
