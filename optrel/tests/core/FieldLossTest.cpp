@@ -152,7 +152,7 @@ TEST(FieldLoss, MeanDiscEqualsTheTwoSweeps) {
         double theta;
     } rows[] = {
         {0, 500, 300, 0}, {1, 500, 300, 0.5}, {5, 640, 400, 1.0}, {12, 100, 700, 1.5},
-        {9, 0, 0, 2.0}, {20, 640, 400, 2.0}, {14, 1500, -40, 0.7},
+        {9, 0, 0, 2.0}, {16, 640, 400, 2.0}, {14, 1500, -40, 0.7},
     };
     for (const Row& r : rows) {
         PixelBytes fast = photo(), plain = photo();
