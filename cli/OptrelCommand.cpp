@@ -21,7 +21,7 @@ struct OptrelOptions {
     std::string input;
     std::string output;
     std::string profile;
-    std::vector<std::string> blurredVision;
+    std::string blurredVision;
     std::optional<int> distortion;
     std::optional<int> blur;
     std::optional<int> contrast;
@@ -34,6 +34,23 @@ struct OptrelOptions {
     std::optional<std::uint64_t> seed;
 };
 
+// "mild,severe" as the indexes of the form's boxes No, Mild, Severe.
+std::vector<int> presetBoxes(const std::string& list) {
+    std::vector<int> boxes;
+    std::size_t start = 0;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',', start);
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name == "no") boxes.push_back(0);
+        else if (name == "mild") boxes.push_back(1);
+        else if (name == "severe") boxes.push_back(2);
+        else throw UsageError("--blurred-vision: \"" + name + "\" is not one of no, mild, severe");
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return boxes;
+}
+
 ColourBlindnessType colourNamed(const std::string& name) {
     if (name == "protanopia") return ColourBlindnessType::Protanopia;
     if (name == "deuteranopia") return ColourBlindnessType::Deuteranopia;
@@ -41,11 +58,10 @@ ColourBlindnessType colourNamed(const std::string& name) {
 }
 
 // The settings of the form, with the explicit options over them.
-VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o) {
+VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, const std::vector<int>& presets) {
     // The blurred-vision presets are the form's own: its boxes are ticked as a
     // designer ticks them, and the form applies the preset.
-    for (const std::string& preset : o.blurredVision) {
-        const int index = preset == "no" ? 0 : preset == "mild" ? 1 : 2;
+    for (int index : presets) {
         if (auto* box = form.findChild<QCheckBox*>(QString("ChkCluster(%1)").arg(index))) box->setChecked(true);
     }
     VisualSettings s = form.visualSettings();
@@ -66,6 +82,7 @@ VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o) {
 
 int runOptrel(const OptrelOptions& o) {
     const PictureKind kind = pictureKindOf(o.output, "OUT");
+    const std::vector<int> presets = presetBoxes(o.blurredVision);
     GazePoint gaze{ScreenWidth / 2, ScreenHeight / 2};
     if (!o.gaze.empty()) {
         const IntPair g = parseIntPair(o.gaze, "--gaze");
@@ -83,7 +100,7 @@ int runOptrel(const OptrelOptions& o) {
     frmPreProcessing form({&messages, &dialog, random.get()});
     if (!o.profile.empty() && !form.loadProfileFile(o.profile))
         throw InputError("profile \"" + o.profile + "\" cannot be read");
-    const VisualSettings settings = settingsFrom(form, o);
+    const VisualSettings settings = settingsFrom(form, o, presets);
 
     // The work image lives in a folder of its own, so OUT is only ever written whole.
     ScratchFolder folder("optrel");
@@ -128,9 +145,7 @@ Command addOptrelCommand(CLI::App& app) {
     sub->add_option("OUT", o->output, "result picture: .png or .bmp")->required();
     sub->add_option("--profile", o->profile, "user profile document whose Visual section the form loads");
     sub->add_option("--blurred-vision", o->blurredVision,
-                    "tick the form's blurred-vision boxes (its presets): any of no, mild, severe")
-        ->check(CLI::IsMember({"no", "mild", "severe"}))
-        ->delimiter(',');
+                    "tick the form's blurred-vision boxes (its presets): any of no,mild,severe");
     sub->add_option("--distortion", o->distortion, "distortion amount 0-20")->check(CLI::Range(0, 20));
     sub->add_option("--blur", o->blur, "blur radius 0-100")->check(CLI::Range(0, 100));
     sub->add_option("--contrast", o->contrast, "contrast in percent 0-100")->check(CLI::Range(0, 100));

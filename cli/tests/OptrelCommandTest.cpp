@@ -65,8 +65,9 @@ TEST_F(OptrelCommand, GivesThePipelineWithTheFormsSettings) {
              form.loadProfileFile(kProfile);
              return form.visualSettings();
          }},
-        {"severe blurred-vision preset", {"--blurred-vision", "severe", "--gaze", "300,200"}, {300, 200}, 1,
+        {"mild and severe blurred-vision presets", {"--gaze", "300,200", "--blurred-vision", "mild,severe"}, {300, 200}, 1,
          [](frmPreProcessing& form) {
+             form.findChild<QCheckBox*>("ChkCluster(1)")->setChecked(true);
              form.findChild<QCheckBox*>("ChkCluster(2)")->setChecked(true);
              return form.visualSettings();
          }},
@@ -84,8 +85,10 @@ TEST_F(OptrelCommand, GivesThePipelineWithTheFormsSettings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args{"optrel", kPicture, dir.file("cli.bmp"), "--seed", "9"};
+        // Options before the positionals: none of them may swallow the picture.
+        std::vector<std::string> args{"optrel", "--seed", "9"};
         args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {kPicture, dir.file("cli.bmp")});
         ProcessResult r = runVelmora(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
@@ -129,6 +132,7 @@ TEST_F(OptrelCommand, BadInputIsOneLineAndWritesNothing) {
         {"gaze outside the screen", {kPicture, "--gaze", "1280,10"}, 2},
         {"gaze that is not X,Y", {kPicture, "--gaze", "left"}, 2},
         {"unknown colour blindness", {kPicture, "--colour", "purple"}, 2},
+        {"unknown preset", {"--blurred-vision", "blurry", kPicture}, 2},
         {"blur out of range", {kPicture, "--blur", "101"}, 2},
     };
     ProcessResult jpeg = runVelmora({"optrel", kPicture, dir.file("out.jpg")});
