@@ -45,12 +45,14 @@ function(velmora_tests name dir)
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
+  # Compiled into each test executable (an archive member would be dropped, as
+  # nothing references it but the sanitizer runtime).
+  add_executable(${name} ${sources} ${CMAKE_SOURCE_DIR}/common/testsupport/sanitizer/SanitizerOptions.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE velmora_testsupport GTest::gtest GTest::gtest_main ${ARGN})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # A program placed at bin/SUBDIR/NAME (or bin/NAME when SUBDIR is "."), with the
