@@ -11,6 +11,7 @@
 
 #include "audrin/ui/QtProgress.h"
 #include "common/core/ProgramFolder.h"
+#include "common/ui/NamedControls.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -20,18 +21,6 @@ namespace velmora::audrin {
 namespace {
 
 constexpr const char* kTitle = "Batch Processing";
-
-QLabel* label(const QString& text, const char* name) {
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* button(const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
 
 }  // namespace
 

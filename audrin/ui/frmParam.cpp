@@ -29,6 +29,7 @@
 #include "common/core/NumberText.h"
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
+#include "common/ui/NamedControls.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -38,18 +39,6 @@ namespace velmora::audrin {
 namespace {
 
 constexpr const char* kSoundFilter = "Select SoundFile (*.wav)|*.wav";
-
-QLabel* label(const QString& text, const char* name = nullptr) {
-    auto* l = new QLabel(text);
-    if (name) l->setObjectName(name);
-    return l;
-}
-
-QRadioButton* option(const QString& caption, const char* name) {
-    auto* button = new QRadioButton(caption);
-    button->setObjectName(name);
-    return button;
-}
 
 QScrollBar* severityBar(const char* name) {
     auto* bar = new QScrollBar(Qt::Horizontal);
@@ -61,12 +50,6 @@ QScrollBar* severityBar(const char* name) {
     bar->setEnabled(false);
     bar->setMinimumWidth(220);
     return bar;
-}
-
-QPushButton* button(const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
 }
 
 }  // namespace

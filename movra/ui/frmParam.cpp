@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "common/core/ProgramFolder.h"
+#include "common/ui/NamedControls.h"
 #include "common/core/SkipStep.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
@@ -39,30 +40,6 @@ constexpr const char* kXmlLayoutFilter = "Select InterfaceLayout (*.xml)|*.xml";
 constexpr const char* kTextLayoutFilter = "Select InterfaceLayout (*.txt)|*.txt";
 constexpr const char* kProgramTitle = "Movra";
 constexpr const char* kRecordTitle = "How to record layout";
-
-QLabel* label(const QString& text, const char* name = nullptr) {
-    auto* l = new QLabel(text);
-    if (name) l->setObjectName(name);
-    return l;
-}
-
-QPushButton* button(const QString& caption, const char* name) {
-    auto* b = new QPushButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
-QRadioButton* option(const QString& caption, const char* name) {
-    auto* b = new QRadioButton(caption);
-    b->setObjectName(name);
-    return b;
-}
-
-QCheckBox* checkBox(const QString& caption, const QString& name) {
-    auto* b = new QCheckBox(caption);
-    b->setObjectName(name);
-    return b;
-}
 
 QScrollBar* severityBar(const char* name) {
     auto* bar = new QScrollBar(Qt::Horizontal);

@@ -21,6 +21,7 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
+#include "common/ui/NamedControls.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -50,20 +51,6 @@ bool setScale(QAbstractSlider* scale, int value) {
     if (value < scale->minimum() || value > scale->maximum()) return false;
     scale->setValue(value);
     return true;
-}
-
-QLabel* label(const QString& text, QWidget* parent = nullptr) { return new QLabel(text, parent); }
-
-QCheckBox* checkBox(const QString& caption, const char* name) {
-    auto* box = new QCheckBox(caption);
-    box->setObjectName(name);
-    return box;
-}
-
-QRadioButton* option(const QString& caption, const QString& name) {
-    auto* button = new QRadioButton(caption);
-    button->setObjectName(name);
-    return button;
 }
 
 QScrollBar* scrollBar(const char* name, int minimum, int maximum, int value) {
