@@ -200,18 +200,18 @@ QWidget* frmParam::buildAudiogramTab() {
         {&m_8k, "8000 Hz", "cmb8k", "sld8k"},     {&m_loud, "Loudness", "cmbLoud", "sldLoud"},
     };
     int r = 0;
-    for (const Spec& spec : rows) {
+    for (const Spec& entry : rows) {
         auto* combo = new QComboBox;
-        combo->setObjectName(spec.combo);
+        combo->setObjectName(entry.combo);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setMinimumContentsLength(3);
-        spec.row->combo = combo;
-        spec.row->slider = makeSlider(spec.slider, 1, 10, 1);
-        grid->addWidget(label(spec.caption), r, 0);
+        entry.row->combo = combo;
+        entry.row->slider = makeSlider(entry.slider, 1, 10, 1);
+        grid->addWidget(label(entry.caption), r, 0);
         grid->addWidget(combo, r, 1);
-        grid->addWidget(spec.row->slider, r, 2);
-        pairRow(*spec.row);
+        grid->addWidget(entry.row->slider, r, 2);
+        pairRow(*entry.row);
         ++r;
     }
     grid->setRowStretch(r, 1);

@@ -215,15 +215,15 @@ QWidget* frmParam::buildHandTab() {
         {Tremor, "Rest Tremor at hand", "cmbTremor", "sldTremor", kTremorRange},
     };
     int row = 0;
-    for (const RowSpec& spec : specs) {
-        MetricRow& metric = m_metrics[spec.metric];
-        metric.range = spec.range;
-        metric.combo = numberList(spec.combo, spec.range.min, spec.range.max);
-        metric.slider = slider(spec.slider, spec.range.min, spec.range.max);
-        grid->addWidget(label(spec.caption), row, 0);
+    for (const RowSpec& entry : specs) {
+        MetricRow& metric = m_metrics[entry.metric];
+        metric.range = entry.range;
+        metric.combo = numberList(entry.combo, entry.range.min, entry.range.max);
+        metric.slider = slider(entry.slider, entry.range.min, entry.range.max);
+        grid->addWidget(label(entry.caption), row, 0);
         grid->addWidget(metric.combo, row, 1);
         grid->addWidget(metric.slider, row, 2);
-        const Metric which = spec.metric;
+        const Metric which = entry.metric;
         connect(metric.combo, &QComboBox::editTextChanged, this,
                 [this, which](const QString& text) { onMetricTextChanged(which, text); });
         // Only the user's own moves set the metric; positions the program sets
