@@ -227,8 +227,14 @@ QWidget* frmParam::buildProcessingTab() {
     m_chkSmearing = new QCheckBox("Smearing");
     m_chkSmearing->setObjectName("chkSmearing");
 
-    auto* filtering = label("<b>Filtering</b>", "Label1");
-    auto* attenuation = label("<b>Attenuation</b>", "Label12");
+    // Plain captions shown in bold: the label texts stay exactly the captions.
+    auto* filtering = label("Filtering", "Label1");
+    auto* attenuation = label("Attenuation", "Label12");
+    for (QLabel* heading : {filtering, attenuation}) {
+        QFont font = heading->font();
+        font.setBold(true);
+        heading->setFont(font);
+    }
     auto* grid = new QGridLayout(page);
     grid->addWidget(filtering, 0, 0, 1, 2);
     grid->addWidget(label("Lower CutOff (in kHz)"), 1, 0);

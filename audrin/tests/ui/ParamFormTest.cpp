@@ -2,6 +2,7 @@
 // the hearing-loss options with their scroll bars, and the profile reader.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -64,6 +65,10 @@ TEST_F(ParamFormTest, StartsOnTheProcessingTabWithNormalHearingAndNoKindChosen) 
         EXPECT_NE(s->tickPosition(), QSlider::NoTicks) << row.name;
     }
     EXPECT_FALSE(child<QCheckBox>("chkSmearing")->isChecked());
+    EXPECT_EQ(child<QCheckBox>("chkSmearing")->text(), "Smearing");
+    for (const auto& [name, caption] : {std::pair{"Label1", "Filtering"}, std::pair{"Label12", "Attenuation"},
+                                        std::pair{"Label7", "Mild"}, std::pair{"Label8", "Severe"}})
+        EXPECT_EQ(child<QLabel>(name)->text(), caption) << name;
     EXPECT_EQ(child<QPushButton>("Command1")->text(), "Run Simulation");
     EXPECT_EQ(child<QPushButton>("Command2")->text(), "Batch Processing");
     EXPECT_EQ(child<QPushButton>("cmdSoundAdapt")->text(), "Sound Adapt");
