@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -7,6 +10,7 @@
 #include "common/core/ProgramFolder.h"
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
+#include "common/testsupport/TempDir.h"
 #include "launcher/ui/Form1.h"
 
 using namespace velmora;
@@ -104,4 +108,25 @@ TEST_F(LauncherFixture, AProgramThatCannotStartIsNamedInAMessage) {
 TEST(DetachedProgramStarter, MissingProgramIsNotStarted) {
     DetachedProgramStarter starter;
     EXPECT_FALSE(starter.start("/nonexistent/Movra/Movra", "/"));
+}
+
+TEST(DetachedProgramStarter, StartedProgramRunsInTheLauncherFolder) {
+    test::qtApp();
+    test::TempDir launcherFolder;
+    // A stand-in simulator that records its working directory in a file named
+    // relative to it, so the file only appears beside the launcher when the
+    // working directory is right.
+    const std::string program =
+        launcherFolder.write("Movra/Movra", "#!/bin/sh\npwd > started.txt.part && mv started.txt.part started.txt\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+
+    DetachedProgramStarter starter;
+    ASSERT_TRUE(starter.start(program, launcherFolder.path().string()));
+    const std::string started = launcherFolder.file("started.txt");
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(started), 10000);
+    std::ifstream in(started);
+    std::string workingDirectory;
+    std::getline(in, workingDirectory);
+    EXPECT_EQ(std::filesystem::weakly_canonical(workingDirectory),
+              std::filesystem::weakly_canonical(launcherFolder.path()));
 }

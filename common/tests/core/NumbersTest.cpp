@@ -85,6 +85,17 @@ TEST(NumberText, MatchesTheFileFormat) {
         {1e16, " 1E+16", "1E+16"},
         {0.00001, " 1E-05", "1E-05"},
         {123456789012345.0, " 123456789012345", "123456789012345"},
+        {0.1 + 0.2, " .3", ".3"},  // 15 significant digits hide the binary tail
+        // Magnitudes that 15 digits cannot show in fixed form switch to an exponent:
+        // from 1E+15 up, and below .0001.
+        {999999999999999.0, " 999999999999999", "999999999999999"},
+        {1e15, " 1E+15", "1E+15"},
+        {1234567890123456.0, " 1.23456789012346E+15", "1.23456789012346E+15"},
+        {1e100, " 1E+100", "1E+100"},
+        {0.0001, " .0001", ".0001"},
+        {0.00012345, " .00012345", ".00012345"},
+        {-0.00001, "-1E-05", "-1E-05"},
+        {2.5e-7, " 2.5E-07", "2.5E-07"},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(numberText(r.value), r.number) << r.value;
