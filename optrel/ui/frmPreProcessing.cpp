@@ -369,8 +369,10 @@ void frmPreProcessing::connectBehaviour() {
 
     for (QSlider* acuity : {m_scrollAcuity1, m_scrollAcuity2}) {
         connect(acuity, &QSlider::valueChanged, this, [this] { acuityChanged(); });
-        // The click rule is the same, and also runs when a click leaves the value as it was.
-        connect(acuity, &QSlider::sliderPressed, this, [this] { acuityChanged(); });
+        // The click rule is the same, and also runs when a click leaves the value as
+        // it was. It sees the value the click leaves: a drag counts when the handle
+        // is released, and a step or page action already carries its new position.
+        connect(acuity, &QSlider::sliderReleased, this, [this] { acuityChanged(); });
         connect(acuity, &QSlider::actionTriggered, this, [this] { acuityChanged(); });
     }
 }
@@ -436,7 +438,9 @@ void frmPreProcessing::chkVisualAcuity_Click() {
 }
 
 void frmPreProcessing::acuityChanged() {
-    const int d = m_scrollAcuity2->value() - m_scrollAcuity1->value();
+    // The slider positions equal the values, except within a user action, where
+    // the position is already the value the action is about to set.
+    const int d = m_scrollAcuity2->sliderPosition() - m_scrollAcuity1->sliderPosition();
     if (d > 0) {
         m_chkBlurring->setChecked(true);
         setScale(m_scrollSmoothing, d);

@@ -206,6 +206,43 @@ TEST_F(DescribeUserForm, AcuityChecksBlurringAndSetsTheRadius) {
     EXPECT_EQ(value("ScrollSmoothing"), 2);
 }
 
+TEST_F(DescribeUserForm, AcuitySliderClickSeesTheValueTheClickLeaves) {
+    // From 6/10 with "Blurring" unchecked and the radius set by hand to 20; the
+    // user then works the denominator slider.
+    const struct Row {
+        const char* what;
+        void (*act)(QAbstractSlider*);
+        bool blurring;
+        int radius;
+    } rows[] = {
+        {"jump to 1: 6/1, no loss", [](QAbstractSlider* s) { s->triggerAction(QAbstractSlider::SliderToMinimum); },
+         false, 20},
+        {"drag to 1 and release",
+         [](QAbstractSlider* s) {
+             s->setSliderDown(true);
+             s->setSliderPosition(1);
+             s->setSliderDown(false);
+         },
+         false, 20},
+        {"click that leaves 6/10", [](QAbstractSlider* s) {
+             s->setSliderDown(true);
+             s->setSliderDown(false);
+         },
+         true, 4},
+        {"page step up to 6/15", [](QAbstractSlider* s) { s->triggerAction(QAbstractSlider::SliderPageStepAdd); },
+         true, 9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        setValue("ScrollAcuity2", 10);
+        if (checked("chkBlurring")) click("chkBlurring");
+        setValue("ScrollSmoothing", 20);
+        r.act(scale("ScrollAcuity2"));
+        EXPECT_EQ(checked("chkBlurring"), r.blurring);
+        EXPECT_EQ(value("ScrollSmoothing"), r.radius);
+    }
+}
+
 TEST_F(DescribeUserForm, ColourBlindnessEnablesTheTypes) {
     click("chkColourBlindness");
     EXPECT_EQ(form.diseaseName(), "Colour Blindness");
