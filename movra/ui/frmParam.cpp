@@ -448,10 +448,13 @@ void frmParam::onSexOptionFocused(bool male) {
 bool frmParam::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && (watched == m_option1 || watched == m_option2)) {
         // Focus that merely comes back with the window (after the simulation
-        // window or a message box) is no choice of the user's; acting on it would
-        // recompute the metrics a profile has just set.
+        // window or a message box), or that the tab control hands to the option
+        // last used on the Demography page when that page returns, is no choice
+        // of the user's; acting on it would recompute the metrics a profile has
+        // just set.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::OtherFocusReason) {
             onSexOptionFocused(watched == m_option1);
         }
     }

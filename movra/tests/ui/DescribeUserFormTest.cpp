@@ -165,6 +165,30 @@ TEST_F(DescribeUserForm, SexOptionsActOnFocusAndAgeOnlyWhenChosenFromTheList) {
     EXPECT_NEAR(form->userValues().GS, 165 * 0.38 + 24.38 - 41 * 0.59, 1e-9);
 }
 
+// Coming back to the Demography page hands the focus to the option clicked
+// there before; that is the page's doing, not a choice of the user's.
+TEST_F(DescribeUserForm, ReturningToTheDemographyPageChoosesNoSexOption) {
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* tabs = control<QTabWidget>("SSTab1");
+    auto* female = control<QRadioButton>("Option2");
+    tabs->setCurrentIndex(2);
+    QTest::mouseClick(female, Qt::LeftButton);
+    EXPECT_EQ(form->userValues().Sex, "F");
+
+    tabs->setCurrentIndex(3);
+    form->userValues().GS = 38;  // as a default profile would set it
+    tabs->setCurrentIndex(2);
+    ASSERT_EQ(QApplication::focusWidget(), female);
+    EXPECT_EQ(form->userValues().GS, 38);
+
+    // Arrow keys between the options still choose.
+    QTest::keyClick(female, Qt::Key_Left);
+    EXPECT_EQ(form->userValues().Sex, "M");
+    EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);
+}
+
 TEST_F(DescribeUserForm, LevelsOfImpairmentSettleOnThreeSelectionsAndLoadTheirProfiles) {
     QCheckBox* level[] = {control<QCheckBox>("chkImp(0)"), control<QCheckBox>("chkImp(1)"),
                           control<QCheckBox>("chkImp(2)")};
