@@ -70,6 +70,7 @@ TEST_F(LauncherFixture, StartsEachProgramFromItsFolderWithTheLauncherFolderAsWor
         {"Label1", "/opt/velmora/Optrel/Optrel", true},
         {"Picture1", "/opt/velmora/Optrel/Optrel", true},
         {"Label2", "/opt/velmora/Audrin/Audrin", false},
+        {"Picture2", "/opt/velmora/Audrin/Audrin", false},
         {"Picture3", "/opt/velmora/Movra/Movra", false},
         {"Label3", "/opt/velmora/Movra/Movra", false},
     };
