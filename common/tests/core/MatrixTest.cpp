@@ -34,9 +34,20 @@ TEST(clsMatrix, ColumnFormQuirks) {
     // A vector of another length cannot resize rows while keeping elements: skipped.
     m.SetArrayA({7, 8, 9}, 1);
     EXPECT_EQ(m.MatrixARows(), 1);
+    EXPECT_EQ(m.MatrixACols(), 0);  // the new column's stores fall outside and are skipped too
     std::vector<double> column;
     m.GetArrayA(column, 0);
     EXPECT_EQ(column, (std::vector<double>{5, 6}));
+    // A shorter vector stores what fits: only row 0 changes.
+    m.SetArrayA({7}, 0);
+    m.GetArrayA(column, 0);
+    EXPECT_EQ(column, (std::vector<double>{7, 6}));
+    // Columns below 0 and empty vectors change nothing.
+    m.SetArrayA({1, 2}, -1);
+    m.SetArrayA({}, 0);
+    EXPECT_EQ(m.MatrixACols(), 0);
+    m.GetArrayA(column, 0);
+    EXPECT_EQ(column, (std::vector<double>{7, 6}));
     // Single-element columns recreate the matrix every time.
     clsMatrix single;
     single.SetArrayA({1}, 0);
