@@ -45,10 +45,12 @@ bool ProfileSession::save(const std::vector<ProfileValue>& values, FileDialogSer
     }
 
     dialog.setFilter(kProfileFilter);
-    dialog.showSave();
+    const bool chosen = dialog.showSave();
     const std::string target = dialog.fileName();
     m_profileFile = target.empty() ? std::string(kDefaultProfileName) : target;
-    if (target.empty()) return false;
+    // A cancelled dialog keeps its previous name; writing there would overwrite the
+    // profile last loaded or saved although the designer chose not to save.
+    if (!chosen || target.empty()) return false;
     try {
         m_document.save(target);
     } catch (const FileError& error) {

@@ -42,7 +42,8 @@ public:
     // texts. When the template cannot be loaded or lacks an element, a message
     // names what is missing and nothing is written. Otherwise the save dialog is
     // shown, ProfileFile becomes its name (or "DemoUser.xml"), and the document is
-    // written whole to the dialog's file name; an empty name writes nothing.
+    // written whole to the dialog's file name; a cancelled dialog or an empty name
+    // writes nothing.
     // Returns true when a file was written.
     bool save(const std::vector<ProfileValue>& values, FileDialogService& dialog, MessageService& messages);
 

@@ -140,6 +140,16 @@ TEST(ProfileSession, SaveNeverWritesABrokenFile) {
     EXPECT_EQ(session.profileFile(), "DemoUser.xml");
     EXPECT_FALSE(fileExists(dir.file("DemoUser.xml")));
 
+    // Cancelling the save dialog after a load leaves the loaded file as it was,
+    // although the dialog still holds its name.
+    const std::string loaded = dir.write("loaded.xml", kProfile);
+    dialog.queueChoice(loaded);
+    ASSERT_TRUE(session.load(dialog, messages));
+    dialog.queueCancel();
+    EXPECT_FALSE(session.save({{"//User/General/Age", "99"}}, dialog, messages));
+    EXPECT_EQ(readFileBytes(loaded), kProfile);
+    EXPECT_EQ(session.profileFile(), loaded);
+
     // A file that cannot be written is reported.
     session.setProfileFile(dir.file("template.xml"));
     dialog.queueChoice(dir.file("no/such/folder/p.xml"));
