@@ -1,9 +1,8 @@
 // velmora adapt: "Sound Adapt" of Audrin's Describe User form on one sound.
 
-#include "audrin/core/cWavReader.h"
 #include "audrin/core/mdlSoundAdapt.h"
 #include "cli/Commands.h"
-#include "common/core/TextFile.h"
+#include "cli/SoundErrors.h"
 
 namespace velmora::cli {
 
@@ -17,14 +16,8 @@ struct AdaptOptions {
 int runAdapt(const AdaptOptions& o) {
     requireReadableFile(o.input, "sound");
     audrin::SoundEngine engine;
-    try {
-        // The form's values: gain 2, thresholds 0.5 and 0.9, reduction 0.5.
-        audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output);
-    } catch (const audrin::WavReaderError& e) {
-        throw InputError("\"" + o.input + "\": " + e.description());
-    } catch (const FileError& e) {
-        throw InputError(e.what());
-    }
+    // The form's values: gain 2, thresholds 0.5 and 0.9, reduction 0.5.
+    withSoundErrors(o.input, [&] { audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output); });
     return kExitOk;
 }
 

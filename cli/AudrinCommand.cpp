@@ -8,6 +8,7 @@
 #include "audrin/core/cWavReader.h"
 #include "audrin/ui/frmParam.h"
 #include "cli/Commands.h"
+#include "cli/SoundErrors.h"
 #include "common/core/Numbers.h"
 #include "common/core/TextFile.h"
 
@@ -120,13 +121,7 @@ int runAudrin(const AudrinOptions& o) {
     callbacks.askYesNo = [](const std::string&, const std::string&) { return true; };
     callbacks.progress = [&bar](std::int64_t done, std::int64_t total) { return bar.update(done, total); };
     audrin::SoundEngine engine;
-    try {
-        audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks);
-    } catch (const audrin::WavReaderError& e) {
-        throw InputError("\"" + o.input + "\": " + e.description());
-    } catch (const FileError& e) {
-        throw InputError(e.what());
-    }
+    withSoundErrors(o.input, [&] { audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks); });
     return kExitOk;
 }
 
