@@ -12,6 +12,7 @@
 #include "audrin/ui/QtProgress.h"
 #include "common/core/ProgramFolder.h"
 #include "common/ui/NamedControls.h"
+#include "common/ui/InjectedService.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -32,24 +33,9 @@ frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), 
     // Trials run on every core; progress and Cancel are handled between trials.
     m_engine.jobs = 0;
 
-    if (services.messages) {
-        m_messages = services.messages;
-    } else {
-        m_ownMessages = std::make_unique<QtMessageService>(this);
-        m_messages = m_ownMessages.get();
-    }
-    if (services.batchDialog) {
-        m_dialog = services.batchDialog;
-    } else {
-        m_ownDialog = std::make_unique<QtFileDialog>(this);
-        m_dialog = m_ownDialog.get();
-    }
-    if (services.progress) {
-        m_progress = services.progress;
-    } else {
-        m_ownProgress = std::make_unique<QtProgress>(this);
-        m_progress = m_ownProgress.get();
-    }
+    m_messages = injectedOr<QtMessageService>(services.messages, m_ownMessages, this);
+    m_dialog = injectedOr<QtFileDialog>(services.batchDialog, m_ownDialog, this);
+    m_progress = injectedOr<QtProgress>(services.progress, m_ownProgress, this);
 
     m_text1 = new QLineEdit("11");
     m_text1->setObjectName("Text1");

@@ -30,6 +30,7 @@
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
 #include "common/ui/NamedControls.h"
+#include "common/ui/InjectedService.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -61,24 +62,9 @@ frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), 
 
     // m_services keeps what was given, so the batch window gets the same
     // doubles in tests and its own Qt dialogs otherwise (it may outlive this form).
-    if (m_services.messages) {
-        m_messages = m_services.messages;
-    } else {
-        m_ownMessages = std::make_unique<QtMessageService>(this);
-        m_messages = m_ownMessages.get();
-    }
-    if (m_services.dialog) {
-        m_dialog = m_services.dialog;
-    } else {
-        m_ownDialog = std::make_unique<QtFileDialog>(this);
-        m_dialog = m_ownDialog.get();
-    }
-    if (m_services.progress) {
-        m_progress = m_services.progress;
-    } else {
-        m_ownProgress = std::make_unique<QtProgress>(this);
-        m_progress = m_ownProgress.get();
-    }
+    m_messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
+    m_dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
+    m_progress = injectedOr<QtProgress>(m_services.progress, m_ownProgress, this);
 
     m_engine = std::make_unique<SoundEngine>();
 

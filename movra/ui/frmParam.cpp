@@ -20,6 +20,7 @@
 
 #include "common/core/ProgramFolder.h"
 #include "common/ui/NamedControls.h"
+#include "common/ui/InjectedService.h"
 #include "common/core/SkipStep.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
@@ -94,14 +95,8 @@ frmParam::frmParam(MovraServices services, QWidget* parent)
     setWindowTitle("Describe User");
     setAttribute(Qt::WA_DeleteOnClose);
 
-    if (!m_services.messages) {
-        m_ownMessages = std::make_unique<QtMessageService>(this);
-        m_services.messages = m_ownMessages.get();
-    }
-    if (!m_services.dialog) {
-        m_ownDialog = std::make_unique<QtFileDialog>(this);
-        m_services.dialog = m_ownDialog.get();
-    }
+    m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
+    m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_writeFailures->setMessages(m_messages);

@@ -22,6 +22,7 @@
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
 #include "common/ui/NamedControls.h"
+#include "common/ui/InjectedService.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
@@ -115,18 +116,9 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
     setObjectName("frmPreProcessing");
     setWindowTitle("Describe User");
 
-    if (!m_services.messages) {
-        m_ownMessages = std::make_unique<QtMessageService>(this);
-        m_services.messages = m_ownMessages.get();
-    }
-    if (!m_services.dialog) {
-        m_ownDialog = std::make_unique<QtFileDialog>(this);
-        m_services.dialog = m_ownDialog.get();
-    }
-    if (!m_services.random) {
-        m_ownRandom = std::make_unique<RandomSource>();
-        m_services.random = m_ownRandom.get();
-    }
+    m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
+    m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
+    m_services.random = injectedOr<RandomSource>(m_services.random, m_ownRandom);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_random = m_services.random;
