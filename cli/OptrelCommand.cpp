@@ -6,9 +6,9 @@
 
 #include "cli/Commands.h"
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/screen/mdlBitmap.h"
 #include "optrel/core/EffectPipeline.h"
-#include "optrel/core/mdlBitmap.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::cli {

@@ -10,10 +10,10 @@
 
 #include "cli/tests/RunVelmora.h"
 #include "common/core/ProgramFolder.h"
+#include "common/screen/import/ImageImport.h"
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
 #include "optrel/core/EffectPipeline.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::test {

@@ -2,15 +2,15 @@
 
 #include <exception>
 
-#include "optrel/core/mdlBitmap.h"
-#include "optrel/import/ImageImport.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/screen/mdlBitmap.h"
 
 namespace velmora::movra {
 
 std::string prepareScreenPicture(const std::string& picture, const std::string& target) {
     try {
-        optrel::ScreenImage image;
-        optrel::importScreenImage(image, picture, target);
+        ScreenImage image;
+        importScreenImage(image, picture, target);
         return {};
     } catch (const std::exception& error) {
         return error.what();

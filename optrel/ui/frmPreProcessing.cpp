@@ -21,12 +21,12 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
-#include "common/ui/NamedControls.h"
-#include "common/ui/InjectedService.h"
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/ui/InjectedService.h"
+#include "common/ui/NamedControls.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/BusyCursor.h"
 #include "optrel/ui/frmScreen.h"
 

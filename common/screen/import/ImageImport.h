@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
-namespace velmora::optrel {
+namespace velmora {
 
 struct ImportError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -29,4 +29,4 @@ void importScreenImage(ScreenImage& image, const std::string& sourcePath, const 
 void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath,
                        const std::string& templatePath);
 
-}  // namespace velmora::optrel
+}  // namespace velmora

@@ -1,4 +1,4 @@
-#include "optrel/import/ImageImport.h"
+#include "common/screen/import/ImageImport.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "common/core/ProgramFolder.h"
 
-namespace velmora::optrel {
+namespace velmora {
 
 namespace {
 
@@ -142,4 +142,4 @@ void importScreenImage(ScreenImage& image, const std::string& sourcePath, const 
     writeWithTemplateHeaders(image, pixels, targetPath, templatePath);
 }
 
-}  // namespace velmora::optrel
+}  // namespace velmora

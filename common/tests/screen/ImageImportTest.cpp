@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
 #include "common/testsupport/Fixtures.h"
 #include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "common/testsupport/TempDir.h"
-#include "optrel/import/ImageImport.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
-namespace velmora::optrel {
+namespace velmora {
 namespace {
 
 using velmora::test::Rgb;
@@ -156,4 +156,4 @@ TEST_F(ImageImportTest, UnreadablePicturesWriteNothing) {
 }
 
 }  // namespace
-}  // namespace velmora::optrel
+}  // namespace velmora
