@@ -43,6 +43,15 @@ void put32(std::string& out, std::uint32_t v) {
 
 bool isPlainScreenBitmap(const std::string& bytes) {
     if (bytes.size() < std::size_t(FileHeaderBytes + InfoHeaderBytes) || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    // The screen-image reader takes the pixels to follow a 40-byte info header
+    // directly; a larger header (V4, V5) or a palette in front of them would be
+    // read as pixels, so such files are converted.
+    const std::uint32_t pixelDataOffset = field32(bytes, 10);
+    const std::uint32_t infoHeaderSize = field32(bytes, 14);
+    if (infoHeaderSize != std::uint32_t(InfoHeaderBytes) ||
+        pixelDataOffset != std::uint32_t(FileHeaderBytes + InfoHeaderBytes)) {
+        return false;
+    }
     const std::int64_t width = std::int32_t(field32(bytes, 18));
     const std::int64_t height = std::int32_t(field32(bytes, 22));
     const std::uint16_t bitCount = field16(bytes, 28);

@@ -1,8 +1,10 @@
 #pragma once
 // Turns any picture a designer picks into the work image. An uncompressed 24-bit
-// bottom-up BMP whose rows fit its image-size field goes to PrepareScreenImage as it
-// is; any other picture Qt can read (PNG, JPEG, BMP of other depths or top-down)
-// is first converted to such a BMP, so ordinary screenshots work.
+// bottom-up BMP with a 40-byte info header, its pixels right after the headers and
+// its rows within its image-size field goes to PrepareScreenImage as it is; any
+// other picture Qt can read (PNG, JPEG, BMP of other depths, top-down, with a V4 or
+// V5 header or a palette) is first converted to such a BMP, so ordinary
+// screenshots work.
 
 #include <stdexcept>
 #include <string>
