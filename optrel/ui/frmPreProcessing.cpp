@@ -43,6 +43,7 @@ constexpr const char* kColourBlindness = "Colour Blindness";
 // The picture filter of "Demonstrate Simulation". Besides bitmaps, ordinary
 // screenshots (PNG, JPEG) are offered: the import step converts them.
 constexpr const char* kImageFilter = "Select Image (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg";
+constexpr const char* kDemonstrateTitle = "Demonstrate Simulation";
 
 int whole(double value) { return toInt32(value); }
 
@@ -773,38 +774,56 @@ void frmPreProcessing::Command3_Click() {
     m_gazeRadius = 87.0;
     m_dialog->setFilter(kImageFilter);
     m_dialog->showOpen();
-    const std::string work = workImagePath();
     const std::string picture = m_dialog->fileName();
-    const char* title = "Demonstrate Simulation";
 
     if (picture.size() > 1) {
-        std::string reason;
-        {
-            BusyCursor busy;
-            try {
-                importScreenImage(m_image, picture, work);
-            } catch (const std::exception& error) {
-                reason = error.what();
-                if (reason.empty()) reason = "unknown error";
-            }
-        }
-        if (!reason.empty()) {
-            m_messages->showMessage("The picture \"" + picture + "\" could not be prepared for the simulation: " +
-                                        reason,
-                                    title, MessageIcon::Error);
-            return;
+        const ChosenPicture chosen = ChosenPicture::file(picture);
+        if (!preparePicture(chosen, askFitFor(chosen))) return;
+    }
+    openSimulationWindow();
+}
+
+PictureFit frmPreProcessing::askFitFor(const ChosenPicture& picture) {
+    // A picture whose size cannot be told is refused by the preparation itself.
+    const std::optional<PictureSize> size = picture.size();
+    return size ? askPictureFit(*m_messages, *size, kDemonstrateTitle) : PictureFit::KeepTopLeft;
+}
+
+bool frmPreProcessing::preparePicture(const ChosenPicture& picture, PictureFit fit) {
+    std::string reason;
+    {
+        BusyCursor busy;
+        try {
+            picture.prepare(m_image, workImagePath(), fit);
+        } catch (const std::exception& error) {
+            reason = error.what();
+            if (reason.empty()) reason = "unknown error";
         }
     }
+    if (!reason.empty()) {
+        m_messages->showMessage("The picture " + picture.label() + " could not be prepared for the simulation: " +
+                                    reason,
+                                kDemonstrateTitle, MessageIcon::Error);
+        return false;
+    }
+    m_lastPicture = picture;
+    m_lastFit = fit;
+    return true;
+}
+
+void frmPreProcessing::openSimulationWindow() {
+    const std::string work = workImagePath();
     if (!fileExists(work)) {
         m_messages->showMessage("There is no picture to simulate yet. Choose a picture (a BMP, PNG or JPEG "
                                 "screenshot) to demonstrate the simulation.",
-                                title, MessageIcon::Information);
+                                kDemonstrateTitle, MessageIcon::Information);
         return;
     }
 
     if (!m_screen) m_screen = new frmScreen(*this);
-    if (!m_screen->loadBackground()) {
-        m_messages->showMessage("The work image \"" + work + "\" could not be shown.", title, MessageIcon::Error);
+    if (!m_screen->openPrepared()) {
+        m_messages->showMessage("The work image \"" + work + "\" could not be shown.", kDemonstrateTitle,
+                                MessageIcon::Error);
         return;
     }
     // As large as the screen from the start, so that it fills the screen even
@@ -813,6 +832,10 @@ void frmPreProcessing::Command3_Click() {
     m_screen->showMaximized();
     m_screen->raise();
     m_screen->activateWindow();
+}
+
+bool frmPreProcessing::prepareLastPictureAgain() {
+    return m_lastPicture && preparePicture(*m_lastPicture, m_lastFit);
 }
 
 void frmPreProcessing::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 // simulation runs.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include <QWidget>
 
 #include "common/core/ProfileSession.h"
+#include "common/screen/LargePicture.h"
 #include "optrel/core/EffectPipeline.h"
 #include "optrel/core/VisualSettings.h"
+#include "optrel/ui/ChosenPicture.h"
 #include "optrel/ui/OptrelServices.h"
 
 class QAbstractSlider;
@@ -49,6 +52,11 @@ public:
     void cmdLoad_Click();
     void cmdSave_Click();
     void Command3_Click();
+    // Whether a picture was prepared in this run, and preparing it again with the
+    // same answer to the large-picture question (Reset). False, after saying why,
+    // when it cannot be prepared.
+    bool hasChosenPicture() const { return m_lastPicture.has_value(); }
+    bool prepareLastPictureAgain();
 
     // Loads the document at `path` as the profile file and runs the reader, as
     // "Load User Profile" does after its dialog. False when the file could not be
@@ -84,6 +92,8 @@ public:
     // The simulation window, or null while it has not been opened.
     frmScreen* screenWindow() const;
     FileDialogService& commonDialog() { return *m_dialog; }
+    // The Save As dialog the window was given, or null for the window's own.
+    FileDialogService* injectedSaveDialog() const { return m_services.saveDialog; }
     MessageService& messages() { return *m_messages; }
     UniformSource& randomSource() { return *m_random; }
     ProfileSession& profileSession() { return m_profile; }
@@ -112,6 +122,12 @@ private:
     // Either acuity slider clicked or changed.
     void acuityChanged();
 
+    // The preparation and the opening of the window that every way of bringing a
+    // picture shares.
+    PictureFit askFitFor(const ChosenPicture& picture);
+    bool preparePicture(const ChosenPicture& picture, PictureFit fit);
+    void openSimulationWindow();
+
     void contrastFromSeverity(int s);
     void acuityFromSeverity(int s);
 
@@ -128,6 +144,8 @@ private:
     double m_gazeRadius = 87.0;
     ScreenImage m_image;
     QPointer<frmScreen> m_screen;
+    std::optional<ChosenPicture> m_lastPicture;
+    PictureFit m_lastFit = PictureFit::KeepTopLeft;
 
     QTabWidget* m_tabs = nullptr;
 

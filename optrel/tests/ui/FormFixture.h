@@ -27,7 +27,8 @@ protected:
     velmora::test::ScriptedFileDialog dialog;
     // u = 0.5 for every draw unless a test scripts otherwise.
     velmora::test::ScriptedSource random{0.5f};
-    frmPreProcessing form{OptrelServices{&messages, &dialog, &random}};
+    velmora::test::ScriptedFileDialog saveDialog;
+    frmPreProcessing form{OptrelServices{&messages, &dialog, &random, &saveDialog}};
 
     template <typename T>
     T* child(const QString& name) {
