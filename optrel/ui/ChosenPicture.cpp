@@ -1,5 +1,8 @@
 #include "optrel/ui/ChosenPicture.h"
 
+#include <QMimeData>
+#include <QUrl>
+
 #include "common/screen/import/ImageImport.h"
 
 namespace velmora::optrel {
@@ -27,6 +30,18 @@ std::optional<PictureSize> ChosenPicture::size() const {
 void ChosenPicture::prepare(ScreenImage& image, const std::string& target, PictureFit fit) const {
     if (!m_path.empty()) importScreenImage(image, m_path, target, fit);
     else importScreenImage(image, m_image, target, fit);
+}
+
+std::optional<ChosenPicture> pictureFrom(const QMimeData* data, const std::string& label) {
+    if (!data) return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return ChosenPicture::file(url.toLocalFile().toStdString());
+    }
+    if (data->hasImage()) {
+        QImage image = qvariant_cast<QImage>(data->imageData());
+        if (!image.isNull()) return ChosenPicture::image(std::move(image), label);
+    }
+    return std::nullopt;
 }
 
 }  // namespace velmora::optrel

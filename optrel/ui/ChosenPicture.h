@@ -12,6 +12,8 @@
 #include "common/screen/LargePicture.h"
 #include "common/screen/mdlBitmap.h"
 
+class QMimeData;
+
 namespace velmora::optrel {
 
 class ChosenPicture {
@@ -33,5 +35,10 @@ private:
     QImage m_image;
     std::string m_label;
 };
+
+// The picture that clipboard or drop data carries: the first local file it names,
+// otherwise the image it holds; nothing when it carries neither. `label` names an
+// image held in the data.
+std::optional<ChosenPicture> pictureFrom(const QMimeData* data, const std::string& label);
 
 }  // namespace velmora::optrel

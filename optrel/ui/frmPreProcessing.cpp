@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -28,6 +34,7 @@
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
 #include "optrel/ui/BusyCursor.h"
+#include "optrel/ui/ScreenCapture.h"
 #include "optrel/ui/frmScreen.h"
 
 namespace velmora::optrel {
@@ -120,9 +127,11 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
     m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
     m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
     m_services.random = injectedOr<RandomSource>(m_services.random, m_ownRandom);
+    m_services.capture = injectedOr<QtScreenCapture>(m_services.capture, m_ownCapture);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_random = m_services.random;
+    m_capture = m_services.capture;
     m_random->reseedFromClock();
 
     m_tabs = new QTabWidget;
@@ -155,11 +164,17 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
     connect(cmdLoad, &QPushButton::clicked, this, [this] { cmdLoad_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    auto* cmdCapture = new QPushButton("Capture Screen");
+    cmdCapture->setObjectName("cmdCapture");
+    cmdCapture->setToolTip("Hide these windows, take a picture of the whole screen and simulate on it. "
+                           "Ctrl+V pastes a picture; a picture file can be dropped on this window.");
+    connect(cmdCapture, &QPushButton::clicked, this, [this] { cmdCapture_Click(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdLoad);
     buttons->addWidget(cmdSave);
     buttons->addStretch(1);
+    buttons->addWidget(cmdCapture);
     buttons->addWidget(command3);
 
     auto* layout = new QVBoxLayout(this);
@@ -168,6 +183,7 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
 
     connectBehaviour();
     m_tabs->setCurrentIndex(3);
+    setAcceptDrops(true);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -834,8 +850,66 @@ void frmPreProcessing::openSimulationWindow() {
     m_screen->activateWindow();
 }
 
+void frmPreProcessing::demonstratePicture(const ChosenPicture& picture) {
+    m_gazeRadius = 87.0;
+    if (!preparePicture(picture, askFitFor(picture))) return;
+    openSimulationWindow();
+}
+
 bool frmPreProcessing::prepareLastPictureAgain() {
     return m_lastPicture && preparePicture(*m_lastPicture, m_lastFit);
+}
+
+void frmPreProcessing::cmdCapture_Click() {
+    // The capture shows what lies beneath the program's own windows.
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            hidden.append(window);
+            window->hide();
+        }
+    }
+    const QImage capture = m_capture->grabScreen();
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window) window->show();
+    }
+    if (capture.isNull()) {
+        m_messages->showMessage("The screen could not be captured.", "Capture Screen", MessageIcon::Error);
+        return;
+    }
+    demonstratePicture(ChosenPicture::image(capture, "of the screen"));
+}
+
+void frmPreProcessing::pastePicture() {
+    const std::optional<ChosenPicture> picture =
+        pictureFrom(QGuiApplication::clipboard()->mimeData(), "from the clipboard");
+    if (!picture) {
+        m_messages->showMessage("The clipboard holds no picture. Copy a picture or a picture file, then press "
+                                "Ctrl+V here.",
+                                kDemonstrateTitle, MessageIcon::Information);
+        return;
+    }
+    demonstratePicture(*picture);
+}
+
+void frmPreProcessing::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        pastePicture();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmPreProcessing::dragEnterEvent(QDragEnterEvent* event) {
+    if (pictureFrom(event->mimeData(), "dropped")) event->acceptProposedAction();
+}
+
+void frmPreProcessing::dropEvent(QDropEvent* event) {
+    const std::optional<ChosenPicture> picture = pictureFrom(event->mimeData(), "dropped on the form");
+    if (!picture) return;
+    event->acceptProposedAction();
+    demonstratePicture(*picture);
 }
 
 void frmPreProcessing::closeEvent(QCloseEvent* event) {

@@ -4,7 +4,9 @@
 // population coverage estimate, plus loading and saving the visual section of a
 // user profile and "Demonstrate Simulation". The form keeps no copy of the
 // visual values besides its controls; visualSettings() reads them whenever the
-// simulation runs.
+// simulation runs. A picture can also be pasted (Ctrl+V), dropped on the form or
+// captured from the screen; each opens the simulation like "Demonstrate
+// Simulation".
 
 #include <memory>
 #include <optional>
@@ -52,6 +54,15 @@ public:
     void cmdLoad_Click();
     void cmdSave_Click();
     void Command3_Click();
+    // "Capture Screen": hides the program's windows, grabs the whole screen, shows
+    // them again and demonstrates the capture.
+    void cmdCapture_Click();
+    // Ctrl+V: the picture (or picture file) on the clipboard.
+    void pastePicture();
+    // Prepares `picture` as the work image (asking first when it is larger than
+    // the screen image) and opens the simulation window, as "Demonstrate
+    // Simulation" does with a chosen file.
+    void demonstratePicture(const ChosenPicture& picture);
     // Whether a picture was prepared in this run, and preparing it again with the
     // same answer to the large-picture question (Reset). False, after saying why,
     // when it cannot be prepared.
@@ -100,6 +111,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildConditionsPage();
@@ -135,9 +149,11 @@ private:
     std::unique_ptr<MessageService> m_ownMessages;
     std::unique_ptr<FileDialogService> m_ownDialog;
     std::unique_ptr<UniformSource> m_ownRandom;
+    std::unique_ptr<ScreenCapture> m_ownCapture;
     MessageService* m_messages = nullptr;
     FileDialogService* m_dialog = nullptr;
     UniformSource* m_random = nullptr;
+    ScreenCapture* m_capture = nullptr;
 
     ProfileSession m_profile;
     std::string m_diseaseName;

@@ -16,9 +16,25 @@
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
 #include "common/testsupport/ScriptedSource.h"
+#include "optrel/ui/ScreenCapture.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::optrel::test {
+
+// Returns the picture it was given and notes whether the form was visible while
+// the screen was grabbed.
+class ScriptedCapture : public ScreenCapture {
+public:
+    QImage picture;
+    const QWidget* watched = nullptr;
+    bool watchedVisibleDuringGrab = true;
+    int grabs = 0;
+    QImage grabScreen() override {
+        ++grabs;
+        if (watched) watchedVisibleDuringGrab = watched->isVisible();
+        return picture;
+    }
+};
 
 class FormFixture : public ::testing::Test {
 protected:
@@ -28,7 +44,8 @@ protected:
     // u = 0.5 for every draw unless a test scripts otherwise.
     velmora::test::ScriptedSource random{0.5f};
     velmora::test::ScriptedFileDialog saveDialog;
-    frmPreProcessing form{OptrelServices{&messages, &dialog, &random, &saveDialog}};
+    ScriptedCapture capture;
+    frmPreProcessing form{OptrelServices{&messages, &dialog, &random, &saveDialog, &capture}};
 
     template <typename T>
     T* child(const QString& name) {

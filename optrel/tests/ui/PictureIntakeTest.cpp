@@ -1,6 +1,13 @@
 // The ways a picture reaches the simulation: "Demonstrate Simulation" with a
-// picture larger than the screen image. It prepares the work image and opens
-// the simulation window.
+// picture larger than the screen image, Ctrl+V, a drop on the form and "Capture
+// Screen". Each prepares the work image and opens the simulation window.
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
 
 #include "optrel/tests/ui/SessionFixture.h"
 
@@ -17,6 +24,23 @@ protected:
         EXPECT_TRUE(form.screenWindow()->isVisible());
         EXPECT_TRUE(samePixels(form.screenWindow()->picture(), pictureOf(expectedBytes)));
         EXPECT_DOUBLE_EQ(form.gazeRadius(), 87.0);
+    }
+    QImage busyImage(int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const velmora::test::Rgb c = busyColour(x, y);
+                image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+            }
+        return image;
+    }
+    void drop(QMimeData& data, bool expectAccepted) {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        EXPECT_EQ(enter.isAccepted(), expectAccepted);
+        if (!enter.isAccepted()) return;
+        QDropEvent dropped(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &dropped);
     }
 };
 
@@ -56,6 +80,73 @@ TEST_F(PictureIntake, ResetKeepsTheAnswerAndAsksNoMore) {
     QTest::keyClick(screen, Qt::Key_R);
     EXPECT_EQ(messages.count(), 1u) << messages.lastText();
     EXPECT_EQ(workBytes(), preparedBytes(large, PictureFit::ScaleDown));
+}
+
+TEST_F(PictureIntake, CtrlVPastesAPictureOrAPictureFile) {
+    const QImage image = busyImage(640, 400);
+    QGuiApplication::clipboard()->setImage(image);
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    expectDemonstrated(preparedBytes(image));
+
+    // A file copied in a file manager arrives as its address.
+    const std::string file = busyPicture("copied.bmp", 300, 200);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QGuiApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    expectDemonstrated(preparedBytes(file));
+
+    // Nothing to paste: a message, and the work image stays.
+    const std::string before = workBytes();
+    QGuiApplication::clipboard()->setText("not a picture");
+    QTest::keyClick(&form, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("holds no picture"), std::string::npos) << messages.lastText();
+    EXPECT_EQ(workBytes(), before);
+    QGuiApplication::clipboard()->clear();
+}
+
+TEST_F(PictureIntake, APictureFileDroppedOnTheForm) {
+    QMimeData text;
+    text.setText("words");
+    drop(text, false);
+    EXPECT_EQ(form.screenWindow(), nullptr);
+
+    const std::string file = busyPicture("dropped.bmp", 800, 600);
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    drop(files, true);
+    expectDemonstrated(preparedBytes(file));
+
+    // A picture that cannot be prepared is named, as a chosen one is.
+    const std::string broken = dir.write("broken.png", "no picture");
+    QMimeData bad;
+    bad.setUrls({QUrl::fromLocalFile(QString::fromStdString(broken))});
+    drop(bad, true);
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find(broken), std::string::npos) << messages.lastText();
+}
+
+TEST_F(PictureIntake, CaptureScreenHidesTheWindowsGrabsAndDemonstrates) {
+    form.show();
+    capture.watched = &form;
+    capture.picture = busyImage(1600, 1000);
+    messages.queueAnswer(false);  // larger than the screen image: keep its top-left part
+    QTest::mouseClick(form.findChild<QPushButton*>("cmdCapture"), Qt::LeftButton);
+    EXPECT_EQ(capture.grabs, 1);
+    EXPECT_FALSE(capture.watchedVisibleDuringGrab);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_NE(messages.lastText().find("1600 \u00d7 1000"), std::string::npos);
+    expectDemonstrated(preparedBytes(capture.picture));
+
+    // The simulation window is hidden for the next capture too, and comes back.
+    capture.watched = form.screenWindow();
+    capture.picture = QImage();
+    QTest::mouseClick(form.findChild<QPushButton*>("cmdCapture"), Qt::LeftButton);
+    EXPECT_FALSE(capture.watchedVisibleDuringGrab);
+    EXPECT_TRUE(form.screenWindow()->isVisible());
+    EXPECT_EQ(messages.lastText(), "The screen could not be captured.");
 }
 
 }  // namespace
