@@ -8,11 +8,11 @@
 #include <string>
 #include <unordered_set>
 
+#include "common/screen/mdlBitmap.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "optrel/core/ColourBlindness.h"
 #include "optrel/core/FieldLoss.h"
 #include "optrel/core/Filters.h"
-#include "optrel/core/mdlBitmap.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
 using namespace velmora;
 using namespace velmora::optrel;

@@ -6,9 +6,9 @@
 
 #include "cli/Commands.h"
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/screen/mdlBitmap.h"
 #include "optrel/core/EffectPipeline.h"
-#include "optrel/core/mdlBitmap.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::cli {
@@ -32,6 +32,7 @@ struct OptrelOptions {
     std::string gaze;
     int clicks = 1;
     std::optional<std::uint64_t> seed;
+    bool fit = false;
 };
 
 // "mild,severe" as the indexes of the form's boxes No, Mild, Severe.
@@ -107,7 +108,7 @@ int runOptrel(const OptrelOptions& o) {
     const std::string work = folder.path() + "/Result.bmp";
     ScreenImage image;
     try {
-        importScreenImage(image, o.input, work);
+        importScreenImage(image, o.input, work, o.fit ? PictureFit::ScaleDown : PictureFit::KeepTopLeft);
     } catch (const std::exception& e) {
         throw InputError("picture \"" + o.input + "\" cannot be prepared: " + e.what());
     }
@@ -157,6 +158,9 @@ Command addOptrelCommand(CLI::App& app) {
     sub->add_option("--gaze", o->gaze, "gaze point X,Y in screen pixels (default 640,400)");
     sub->add_option("--clicks", o->clicks, "number of double-clicks (1)")->check(CLI::Range(1, 10000));
     sub->add_option("--seed", o->seed, "seed for a reproducible result");
+    sub->add_flag("--fit", o->fit,
+                  "scale a picture larger than 1280 x 800 down to fit (aspect ratio kept, white around) "
+                  "instead of keeping its top-left part");
     return {sub, [o] { return runOptrel(*o); }};
 }
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
-using namespace velmora::optrel;
+using namespace velmora;
 
 namespace {
 

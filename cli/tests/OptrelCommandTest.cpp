@@ -10,10 +10,11 @@
 
 #include "cli/tests/RunVelmora.h"
 #include "common/core/ProgramFolder.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/testsupport/Fixtures.h"
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
 #include "optrel/core/EffectPipeline.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::test {
@@ -117,6 +118,21 @@ TEST_F(OptrelCommand, PngInAndOutAndSeedRepeats) {
     QImage a(QString::fromStdString(dir.file("a.png"))), c(QString::fromStdString(dir.file("c.bmp")));
     EXPECT_EQ(a.size(), QSize(1280, 800));
     EXPECT_EQ(a.convertToFormat(QImage::Format_RGB32), c.convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(OptrelCommand, FitScalesALargerPictureDownInsteadOfCuttingIt) {
+    const std::string large = dir.write("large.bmp", makeBmp24(1920, 1200, [](int x, int y) {
+        return Rgb{std::uint8_t(x / 8), std::uint8_t(y / 5), 90};
+    }));
+    ASSERT_EQ(runVelmora({"optrel", "--fit", large, dir.file("fit.bmp")}).status, 0);
+    ASSERT_EQ(runVelmora({"optrel", large, dir.file("cut.bmp")}).status, 0);
+    ScreenImage image;
+    importScreenImage(image, large, dir.file("scaled.bmp"), PictureFit::ScaleDown);
+    importScreenImage(image, large, dir.file("topleft.bmp"), PictureFit::KeepTopLeft);
+    // Nothing switched on: the output is the prepared picture.
+    EXPECT_TRUE(readFileBytes(dir.file("fit.bmp")) == readFileBytes(dir.file("scaled.bmp")));
+    EXPECT_TRUE(readFileBytes(dir.file("cut.bmp")) == readFileBytes(dir.file("topleft.bmp")));
+    EXPECT_FALSE(readFileBytes(dir.file("fit.bmp")) == readFileBytes(dir.file("cut.bmp")));
 }
 
 TEST_F(OptrelCommand, BadInputIsOneLineAndWritesNothing) {

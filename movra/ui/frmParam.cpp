@@ -534,7 +534,7 @@ void frmParam::readProfile() {
 // ---------------------------------------------------------------- layouts and runs
 
 bool frmParam::prepareInterfaceImage(const std::string& picture) {
-    const std::string failure = prepareScreenPicture(picture, m_interfaceImageFile);
+    const std::string failure = prepareScreenPicture(picture, m_interfaceImageFile, *m_messages, kProgramTitle);
     if (failure.empty()) return true;
     m_messages->showMessage("The interface image \"" + picture + "\" could not be prepared: " + failure,
                             kProgramTitle, MessageIcon::Error);

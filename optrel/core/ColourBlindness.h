@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
 namespace velmora::optrel {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/core/UniformSource.h"
+#include "common/screen/mdlBitmap.h"
 #include "optrel/core/VisualSettings.h"
-#include "optrel/core/mdlBitmap.h"
 
 namespace velmora::optrel {
 

@@ -66,9 +66,11 @@ const SweepTables& tables() {
 // The first radius step after n at which the clamped coordinate of a ray leaves
 // `current`, or `count`. The coordinate is monotone along the ray, so a guess from
 // the crossing point is corrected by stepping until the exact loop value changes.
+// `stepsPerUnit` is 100 / coef, the radius steps per unit of the coordinate, worked
+// out once per ray: only the guess depends on it.
 template <typename Coordinate>
-std::size_t nextChange(const Coordinate& at, double coef, double centre, std::size_t n, std::size_t count,
-                       int current, int low, int high) {
+std::size_t nextChange(const Coordinate& at, double coef, double stepsPerUnit, double centre, std::size_t n,
+                       std::size_t count, int current, int low, int high) {
     double bound;
     if (coef > 0) {
         if (current >= high) return count;
@@ -79,11 +81,16 @@ std::size_t nextChange(const Coordinate& at, double coef, double centre, std::si
     } else {
         return count;
     }
-    const double guess = std::ceil((bound - centre) / coef * 100);
+    const double crossing = (bound - centre) * stepsPerUnit;
     std::size_t m;
-    if (!(guess > double(n + 1))) m = n + 1;
-    else if (guess >= double(count)) m = count;
-    else m = std::size_t(guess);
+    if (!(crossing > double(n + 1))) {
+        m = n + 1;
+    } else if (crossing >= double(count)) {
+        m = count;
+    } else {
+        m = std::size_t(crossing);  // rounded up below
+        if (double(m) < crossing) ++m;
+    }
     while (m > n + 1 && at(m - 1) != current) --m;
     while (m < count && at(m) == current) ++m;
     return m;
@@ -101,14 +108,29 @@ void sweepRays(const std::vector<double>& coefX, const std::vector<double>& coef
         const double ay = coefY[k];
         auto xAt = [&](std::size_t n) { return clampFloor(ax * r[n] + cx, MinX, MaxX); };
         auto yAt = [&](std::size_t n) { return clampFloor(ay * r[n] + cy, MinY, MaxY); };
+        if (radii == 0) continue;
+        // Where each coordinate next changes; at the end of a run only the one
+        // that changed there needs looking for again.
         std::size_t n = 0;
+        int x = xAt(0);
+        int y = yAt(0);
+        const double xSteps = ax != 0 ? 100 / ax : 0;
+        const double ySteps = ay != 0 ? 100 / ay : 0;
+        std::size_t xEnd = nextChange(xAt, ax, xSteps, cx, 0, radii, x, MinX, MaxX);
+        std::size_t yEnd = nextChange(yAt, ay, ySteps, cy, 0, radii, y, MinY, MaxY);
         while (n < radii) {
-            const int x = xAt(n);
-            const int y = yAt(n);
-            const std::size_t end = std::min(nextChange(xAt, ax, cx, n, radii, x, MinX, MaxX),
-                                             nextChange(yAt, ay, cy, n, radii, y, MinY, MaxY));
+            const std::size_t end = std::min(xEnd, yEnd);
             visit(x, y, end - n);
             n = end;
+            if (n >= radii) break;
+            if (n == xEnd) {
+                x = xAt(n);
+                xEnd = nextChange(xAt, ax, xSteps, cx, n, radii, x, MinX, MaxX);
+            }
+            if (n == yEnd) {
+                y = yAt(n);
+                yEnd = nextChange(yAt, ay, ySteps, cy, n, radii, y, MinY, MaxY);
+            }
         }
     }
 }
@@ -131,10 +153,39 @@ private:
     std::vector<PixelPoint> m_points;
 };
 
+// Mirror with the sine and cosine of its angle worked out by the caller, once per
+// shape rather than once per point.
+PixelPoint mirrorBy(int x, int y, int cx, int cy, double s, double c) {
+    const double d = (double(x) - cx) * s - (double(y) - cy) * c;
+    return {int(std::floor(ClampX(x - 2 * d * s))), int(std::floor(ClampY(y + 2 * d * c)))};
+}
+
+// Paint for a point already clamped into columns 2 ... 1278 and rows 2 ... 798,
+// which lies inside any buffer of a whole screen picture; smaller buffers go
+// through Paint and its check.
+class ClampedPainter {
+public:
+    ClampedPainter(PixelBytes& pixels, std::uint8_t colour)
+        : m_pixels(pixels), m_colour(colour), m_wholeScreen(std::int64_t(pixels.size()) >= ScreenImageSize) {}
+    void operator()(int x, int y) const {
+        if (!m_wholeScreen) return Paint(m_pixels, x, y, m_colour);
+        std::uint8_t* p = m_pixels.data() + PixelOffset(x, y);
+        p[0] = p[1] = p[2] = m_colour;
+    }
+
+private:
+    PixelBytes& m_pixels;
+    std::uint8_t m_colour;
+    bool m_wholeScreen;
+};
+
 void paintMirrored(PixelBytes& pixels, const PixelSet& set, int cx, int cy, double theta, std::uint8_t colour) {
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
+    const ClampedPainter paint(pixels, colour);
     for (const PixelPoint& p : set.points()) {
-        const PixelPoint m = Mirror(p.x, p.y, cx, cy, theta);
-        Paint(pixels, m.x, m.y, colour);
+        const PixelPoint m = mirrorBy(p.x, p.y, cx, cy, s, c);
+        paint(m.x, m.y);
     }
 }
 
@@ -157,10 +208,7 @@ double ClampX(double v) { return std::max(std::min(v, 1278.0), 2.0); }
 double ClampY(double v) { return std::max(std::min(v, 798.0), 2.0); }
 
 PixelPoint Mirror(int x, int y, int cx, int cy, double theta) {
-    const double s = std::sin(theta);
-    const double c = std::cos(theta);
-    const double d = (double(x) - cx) * s - (double(y) - cy) * c;
-    return {int(std::floor(ClampX(x - 2 * d * s))), int(std::floor(ClampY(y + 2 * d * c)))};
+    return mirrorBy(x, y, cx, cy, std::sin(theta), std::cos(theta));
 }
 
 void Paint(PixelBytes& pixels, int x, int y, std::uint8_t colour) {
@@ -179,11 +227,14 @@ void PaintScotoma(PixelBytes& pixels, int a, int cx, int cy, double theta, std::
 
     PixelSet set;
     // Two crossed ellipses: x depends only on the one semi-axis step, y only on the
-    // other, so each angle covers the product of their distinct values.
-    std::vector<int> xs, ys;
+    // other, so each angle covers the product of their distinct values. Nearby
+    // angles mostly give the same values, whose product is then already in the set.
+    std::vector<int> xs, ys, lastXs, lastYs;
     auto ellipse = [&](double across, double upright) {
         const int nx = wholeSteps(across);
         const int ny = wholeSteps(upright);
+        lastXs.clear();
+        lastYs.clear();
         for (std::size_t k = 0; k < t.fullTurn; ++k) {
             xs.clear();
             ys.clear();
@@ -195,8 +246,11 @@ void PaintScotoma(PixelBytes& pixels, int a, int cx, int cy, double theta, std::
                 const int y = clampFloor(t.sinT[k] * j + cy, MinY, MaxY);
                 if (ys.empty() || ys.back() != y) ys.push_back(y);
             }
+            if (k > 0 && xs == lastXs && ys == lastYs) continue;
             for (int x : xs)
                 for (int y : ys) set.add(x, y);
+            lastXs.swap(xs);
+            lastYs.swap(ys);
         }
     };
     ellipse(A, B);
@@ -212,6 +266,7 @@ void PaintScotoma(PixelBytes& pixels, int a, int cx, int cy, double theta, std::
     // Speckles, painted where they fall.
     const double rho = (A + B) / 2.5;
     const int speckleSteps = wholeSteps(a / 4.0);
+    const ClampedPainter paint(pixels, colour);
     for (int round = 0; round < 4; ++round) {
         for (int j = 0; j < speckleSteps; ++j) {
             const double sx = cx + std::cos(6.28 * double(random.next())) * rho;
@@ -219,7 +274,7 @@ void PaintScotoma(PixelBytes& pixels, int a, int cx, int cy, double theta, std::
             for (std::size_t k = 0; k < t.fullTurn; ++k) {
                 const int x = clampFloor(t.cosT[k] * (double(random.next()) * j) + sx, MinX, MaxX);
                 const int y = clampFloor(t.sinT[k] * (double(random.next()) * j) + sy, MinY, MaxY);
-                Paint(pixels, x, y, colour);
+                paint(x, y);
             }
         }
     }
@@ -253,8 +308,10 @@ void FillMeanDisc(PixelBytes& pixels, int a, int cx, int cy, double theta) {
     std::uint64_t sums[3] = {0, 0, 0};
     std::vector<std::int64_t> targets;
     targets.reserve(covered.size());
+    const double s = std::sin(theta);
+    const double c = std::cos(theta);
     for (const PixelPoint& p : covered) {
-        const PixelPoint m = Mirror(p.x, p.y, cx, cy, theta);
+        const PixelPoint m = mirrorBy(p.x, p.y, cx, cy, s, c);
         const std::int64_t offset = PixelOffset(m.x, m.y);
         const std::uint64_t repeats = counts[std::size_t(p.y) * ScreenWidth + std::size_t(p.x)];
         for (int ch = 0; ch < 3; ++ch) sums[ch] += repeats * pixelByte(pixels, offset + ch);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/core/UniformSource.h"
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
 namespace velmora::optrel {
 

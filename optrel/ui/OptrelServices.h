@@ -1,18 +1,25 @@
 #pragma once
 // What Optrel's windows ask of the outside world: message boxes, the form's one
-// file dialog and the random source of the presets and the effects. The form
-// fills in the Qt dialogs and a clock-seeded source for whatever is left null;
-// tests and the command line pass their own.
+// file dialog, the random source of the presets and the effects, the simulation
+// window's Save As dialog and the screen capture. The form fills in the Qt
+// dialogs, a clock-seeded source and a grab of the real screen for whatever is
+// left null; tests and the command line pass their own.
 
 #include "common/core/Dialogs.h"
 #include "common/core/UniformSource.h"
 
 namespace velmora::optrel {
 
+class ScreenCapture;
+
 struct OptrelServices {
     MessageService* messages = nullptr;
     FileDialogService* dialog = nullptr;  // CommonDialog1: profiles and pictures
     UniformSource* random = nullptr;
+    // Save As of the simulation window: a dialog of its own (over that window),
+    // so saving a picture never changes the name CommonDialog1 reuses.
+    FileDialogService* saveDialog = nullptr;
+    ScreenCapture* capture = nullptr;  // "Capture Screen"
 };
 
 }  // namespace velmora::optrel

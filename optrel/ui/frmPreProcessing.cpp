@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -21,13 +27,14 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
-#include "common/ui/NamedControls.h"
-#include "common/ui/InjectedService.h"
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
+#include "common/ui/InjectedService.h"
+#include "common/ui/NamedControls.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/ui/BusyCursor.h"
+#include "optrel/ui/ScreenCapture.h"
 #include "optrel/ui/frmScreen.h"
 
 namespace velmora::optrel {
@@ -43,6 +50,7 @@ constexpr const char* kColourBlindness = "Colour Blindness";
 // The picture filter of "Demonstrate Simulation". Besides bitmaps, ordinary
 // screenshots (PNG, JPEG) are offered: the import step converts them.
 constexpr const char* kImageFilter = "Select Image (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg";
+constexpr const char* kDemonstrateTitle = "Demonstrate Simulation";
 
 int whole(double value) { return toInt32(value); }
 
@@ -119,9 +127,11 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
     m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
     m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
     m_services.random = injectedOr<RandomSource>(m_services.random, m_ownRandom);
+    m_services.capture = injectedOr<QtScreenCapture>(m_services.capture, m_ownCapture);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_random = m_services.random;
+    m_capture = m_services.capture;
     m_random->reseedFromClock();
 
     m_tabs = new QTabWidget;
@@ -154,11 +164,17 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
     connect(cmdLoad, &QPushButton::clicked, this, [this] { cmdLoad_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
     connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    auto* cmdCapture = new QPushButton("Capture Screen");
+    cmdCapture->setObjectName("cmdCapture");
+    cmdCapture->setToolTip("Hide these windows, take a picture of the whole screen and simulate on it. "
+                           "Ctrl+V pastes a picture; a picture file can be dropped on this window.");
+    connect(cmdCapture, &QPushButton::clicked, this, [this] { cmdCapture_Click(); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdLoad);
     buttons->addWidget(cmdSave);
     buttons->addStretch(1);
+    buttons->addWidget(cmdCapture);
     buttons->addWidget(command3);
 
     auto* layout = new QVBoxLayout(this);
@@ -167,6 +183,7 @@ frmPreProcessing::frmPreProcessing(OptrelServices services, QWidget* parent)
 
     connectBehaviour();
     m_tabs->setCurrentIndex(3);
+    setAcceptDrops(true);
 
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -773,38 +790,56 @@ void frmPreProcessing::Command3_Click() {
     m_gazeRadius = 87.0;
     m_dialog->setFilter(kImageFilter);
     m_dialog->showOpen();
-    const std::string work = workImagePath();
     const std::string picture = m_dialog->fileName();
-    const char* title = "Demonstrate Simulation";
 
     if (picture.size() > 1) {
-        std::string reason;
-        {
-            BusyCursor busy;
-            try {
-                importScreenImage(m_image, picture, work);
-            } catch (const std::exception& error) {
-                reason = error.what();
-                if (reason.empty()) reason = "unknown error";
-            }
-        }
-        if (!reason.empty()) {
-            m_messages->showMessage("The picture \"" + picture + "\" could not be prepared for the simulation: " +
-                                        reason,
-                                    title, MessageIcon::Error);
-            return;
+        const ChosenPicture chosen = ChosenPicture::file(picture);
+        if (!preparePicture(chosen, askFitFor(chosen))) return;
+    }
+    openSimulationWindow();
+}
+
+PictureFit frmPreProcessing::askFitFor(const ChosenPicture& picture) {
+    // A picture whose size cannot be told is refused by the preparation itself.
+    const std::optional<PictureSize> size = picture.size();
+    return size ? askPictureFit(*m_messages, *size, kDemonstrateTitle) : PictureFit::KeepTopLeft;
+}
+
+bool frmPreProcessing::preparePicture(const ChosenPicture& picture, PictureFit fit) {
+    std::string reason;
+    {
+        BusyCursor busy;
+        try {
+            picture.prepare(m_image, workImagePath(), fit);
+        } catch (const std::exception& error) {
+            reason = error.what();
+            if (reason.empty()) reason = "unknown error";
         }
     }
+    if (!reason.empty()) {
+        m_messages->showMessage("The picture " + picture.label() + " could not be prepared for the simulation: " +
+                                    reason,
+                                kDemonstrateTitle, MessageIcon::Error);
+        return false;
+    }
+    m_lastPicture = picture;
+    m_lastFit = fit;
+    return true;
+}
+
+void frmPreProcessing::openSimulationWindow() {
+    const std::string work = workImagePath();
     if (!fileExists(work)) {
         m_messages->showMessage("There is no picture to simulate yet. Choose a picture (a BMP, PNG or JPEG "
                                 "screenshot) to demonstrate the simulation.",
-                                title, MessageIcon::Information);
+                                kDemonstrateTitle, MessageIcon::Information);
         return;
     }
 
     if (!m_screen) m_screen = new frmScreen(*this);
-    if (!m_screen->loadBackground()) {
-        m_messages->showMessage("The work image \"" + work + "\" could not be shown.", title, MessageIcon::Error);
+    if (!m_screen->openPrepared()) {
+        m_messages->showMessage("The work image \"" + work + "\" could not be shown.", kDemonstrateTitle,
+                                MessageIcon::Error);
         return;
     }
     // As large as the screen from the start, so that it fills the screen even
@@ -813,6 +848,68 @@ void frmPreProcessing::Command3_Click() {
     m_screen->showMaximized();
     m_screen->raise();
     m_screen->activateWindow();
+}
+
+void frmPreProcessing::demonstratePicture(const ChosenPicture& picture) {
+    m_gazeRadius = 87.0;
+    if (!preparePicture(picture, askFitFor(picture))) return;
+    openSimulationWindow();
+}
+
+bool frmPreProcessing::prepareLastPictureAgain() {
+    return m_lastPicture && preparePicture(*m_lastPicture, m_lastFit);
+}
+
+void frmPreProcessing::cmdCapture_Click() {
+    // The capture shows what lies beneath the program's own windows.
+    QList<QPointer<QWidget>> hidden;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            hidden.append(window);
+            window->hide();
+        }
+    }
+    const QImage capture = m_capture->grabScreen();
+    for (const QPointer<QWidget>& window : hidden) {
+        if (window) window->show();
+    }
+    if (capture.isNull()) {
+        m_messages->showMessage("The screen could not be captured.", "Capture Screen", MessageIcon::Error);
+        return;
+    }
+    demonstratePicture(ChosenPicture::image(capture, "of the screen"));
+}
+
+void frmPreProcessing::pastePicture() {
+    const std::optional<ChosenPicture> picture =
+        pictureFrom(QGuiApplication::clipboard()->mimeData(), "from the clipboard");
+    if (!picture) {
+        m_messages->showMessage("The clipboard holds no picture. Copy a picture or a picture file, then press "
+                                "Ctrl+V here.",
+                                kDemonstrateTitle, MessageIcon::Information);
+        return;
+    }
+    demonstratePicture(*picture);
+}
+
+void frmPreProcessing::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        pastePicture();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmPreProcessing::dragEnterEvent(QDragEnterEvent* event) {
+    if (pictureFrom(event->mimeData(), "dropped")) event->acceptProposedAction();
+}
+
+void frmPreProcessing::dropEvent(QDropEvent* event) {
+    const std::optional<ChosenPicture> picture = pictureFrom(event->mimeData(), "dropped on the form");
+    if (!picture) return;
+    event->acceptProposedAction();
+    demonstratePicture(*picture);
 }
 
 void frmPreProcessing::closeEvent(QCloseEvent* event) {

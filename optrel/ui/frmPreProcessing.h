@@ -4,9 +4,12 @@
 // population coverage estimate, plus loading and saving the visual section of a
 // user profile and "Demonstrate Simulation". The form keeps no copy of the
 // visual values besides its controls; visualSettings() reads them whenever the
-// simulation runs.
+// simulation runs. A picture can also be pasted (Ctrl+V), dropped on the form or
+// captured from the screen; each opens the simulation like "Demonstrate
+// Simulation".
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +17,10 @@
 #include <QWidget>
 
 #include "common/core/ProfileSession.h"
+#include "common/screen/LargePicture.h"
 #include "optrel/core/EffectPipeline.h"
 #include "optrel/core/VisualSettings.h"
+#include "optrel/ui/ChosenPicture.h"
 #include "optrel/ui/OptrelServices.h"
 
 class QAbstractSlider;
@@ -49,6 +54,20 @@ public:
     void cmdLoad_Click();
     void cmdSave_Click();
     void Command3_Click();
+    // "Capture Screen": hides the program's windows, grabs the whole screen, shows
+    // them again and demonstrates the capture.
+    void cmdCapture_Click();
+    // Ctrl+V: the picture (or picture file) on the clipboard.
+    void pastePicture();
+    // Prepares `picture` as the work image (asking first when it is larger than
+    // the screen image) and opens the simulation window, as "Demonstrate
+    // Simulation" does with a chosen file.
+    void demonstratePicture(const ChosenPicture& picture);
+    // Whether a picture was prepared in this run, and preparing it again with the
+    // same answer to the large-picture question (Reset). False, after saying why,
+    // when it cannot be prepared.
+    bool hasChosenPicture() const { return m_lastPicture.has_value(); }
+    bool prepareLastPictureAgain();
 
     // Loads the document at `path` as the profile file and runs the reader, as
     // "Load User Profile" does after its dialog. False when the file could not be
@@ -84,12 +103,17 @@ public:
     // The simulation window, or null while it has not been opened.
     frmScreen* screenWindow() const;
     FileDialogService& commonDialog() { return *m_dialog; }
+    // The Save As dialog the window was given, or null for the window's own.
+    FileDialogService* injectedSaveDialog() const { return m_services.saveDialog; }
     MessageService& messages() { return *m_messages; }
     UniformSource& randomSource() { return *m_random; }
     ProfileSession& profileSession() { return m_profile; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QWidget* buildConditionsPage();
@@ -112,6 +136,12 @@ private:
     // Either acuity slider clicked or changed.
     void acuityChanged();
 
+    // The preparation and the opening of the window that every way of bringing a
+    // picture shares.
+    PictureFit askFitFor(const ChosenPicture& picture);
+    bool preparePicture(const ChosenPicture& picture, PictureFit fit);
+    void openSimulationWindow();
+
     void contrastFromSeverity(int s);
     void acuityFromSeverity(int s);
 
@@ -119,15 +149,19 @@ private:
     std::unique_ptr<MessageService> m_ownMessages;
     std::unique_ptr<FileDialogService> m_ownDialog;
     std::unique_ptr<UniformSource> m_ownRandom;
+    std::unique_ptr<ScreenCapture> m_ownCapture;
     MessageService* m_messages = nullptr;
     FileDialogService* m_dialog = nullptr;
     UniformSource* m_random = nullptr;
+    ScreenCapture* m_capture = nullptr;
 
     ProfileSession m_profile;
     std::string m_diseaseName;
     double m_gazeRadius = 87.0;
     ScreenImage m_image;
     QPointer<frmScreen> m_screen;
+    std::optional<ChosenPicture> m_lastPicture;
+    PictureFit m_lastFit = PictureFit::KeepTopLeft;
 
     QTabWidget* m_tabs = nullptr;
 

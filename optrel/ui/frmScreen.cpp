@@ -1,16 +1,30 @@
 #include "optrel/ui/frmScreen.h"
 
+#include <exception>
+
+#include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "common/core/Numbers.h"
+#include "common/core/TextFile.h"
+#include "common/ui/InjectedService.h"
+#include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
 #include "optrel/ui/BusyCursor.h"
+#include "optrel/ui/PictureSaving.h"
+#include "optrel/ui/ScreenControls.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::optrel {
+
+namespace {
+constexpr const char* kTitle = "Visual Impairment Simulation";
+}  // namespace
 
 // The drawing area: the picture at (0, 0), at least as large as the picture so
 // that its coordinates are the picture's, and as large as the view otherwise.
@@ -36,9 +50,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Window));
-        painter.drawImage(QPoint(0, 0), m_picture);
+        painter.drawImage(QPoint(0, 0), m_screen.shownPicture());
     }
-    void mouseMoveEvent(QMouseEvent* event) override { m_screen.setGazeFromPosition(event->position()); }
+    void mouseMoveEvent(QMouseEvent* event) override { m_screen.pointerMoved(event->position()); }
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton) m_screen.draw();
     }
@@ -50,8 +64,9 @@ private:
 
 frmScreen::frmScreen(frmPreProcessing& form, QWidget* parent) : QWidget(parent), m_form(form) {
     setObjectName("frmScreen");
-    setWindowTitle("Visual Impairment Simulation");
+    setWindowTitle(kTitle);
     setAttribute(Qt::WA_QuitOnClose, false);
+    m_saveDialog = injectedOr<QtFileDialog>(form.injectedSaveDialog(), m_ownSaveDialog, this);
 
     m_canvas = new Canvas(*this);
     m_scroll = new QScrollArea;
@@ -60,10 +75,18 @@ frmScreen::frmScreen(frmPreProcessing& form, QWidget* parent) : QWidget(parent),
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_canvas);
 
+    m_controls = new ScreenControls;
+    connect(m_controls->followGaze(), &QCheckBox::toggled, this, [this](bool on) { setFollowGaze(on); });
+    connect(m_controls->reset(), &QPushButton::clicked, this, [this] { resetPicture(); });
+    connect(m_controls->saveAs(), &QPushButton::clicked, this, [this] { saveAs(); });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    layout->setSpacing(0);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(m_controls);
     resize(1280, 800);
+    refresh();
 }
 
 QWidget* frmScreen::pictureArea() const { return m_canvas; }
@@ -83,6 +106,8 @@ void frmScreen::setGazeFromPosition(QPointF position) {
 
 void frmScreen::draw() {
     show();
+    // The double-click's own result is shown until the pointer moves again.
+    m_liveShown = false;
     const std::string work = frmPreProcessing::workImagePath();
     FieldEffectOutcome outcome;
     bool shown = false;
@@ -92,16 +117,150 @@ void frmScreen::draw() {
         // The field effect reads the form as it is now, after the filters.
         outcome = drawFieldEffect(m_form.imageState(), work, m_form.visualSettings(), m_gaze, m_form.randomSource());
         shown = loadBackground();
+        workImageChanged();
     }
-    const char* title = "Visual Impairment Simulation";
     if (!outcome.ok) {
         m_form.messages().showMessage("The central field loss could not be drawn on \"" + work + "\": " +
                                           outcome.error,
-                                      title, MessageIcon::Error);
+                                      kTitle, MessageIcon::Error);
     } else if (!shown) {
-        m_form.messages().showMessage("The work image \"" + work + "\" could not be shown.", title,
+        m_form.messages().showMessage("The work image \"" + work + "\" could not be shown.", kTitle,
                                       MessageIcon::Error);
     }
+}
+
+// ---- Beside the double-click: live view, comparison, reset, save ----
+
+bool frmScreen::openPrepared() {
+    if (!loadBackground()) return false;
+    m_original = picture();
+    try {
+        m_openedBytes = readFileBytes(frmPreProcessing::workImagePath());
+    } catch (const std::exception&) {
+        m_openedBytes.clear();
+    }
+    workImageChanged();
+    return true;
+}
+
+QImage frmScreen::shownPicture() {
+    if (m_showingOriginal && !m_original.isNull()) return m_original;
+    if (m_live.active() && m_liveShown && m_live.hasWork()) {
+        const QImage& frame = m_live.frame(m_form.visualSettings(), m_gaze);
+        if (!frame.isNull()) return frame;
+    }
+    return picture();
+}
+
+void frmScreen::pointerMoved(QPointF position) {
+    setGazeFromPosition(position);
+    if (m_live.active()) {
+        m_liveShown = true;
+        m_canvas->update();
+    }
+}
+
+void frmScreen::setFollowGaze(bool on) {
+    if (on == m_live.active()) return;
+    if (on) {
+        m_live.start(m_form.randomSource());
+        m_liveShown = true;
+    } else {
+        m_live.stop();
+    }
+    // The box follows the F key as well as clicks.
+    if (m_controls->followGaze()->isChecked() != on) m_controls->followGaze()->setChecked(on);
+    refresh();
+}
+
+void frmScreen::setShowingOriginal(bool on) {
+    if (on == m_showingOriginal) return;
+    m_showingOriginal = on;
+    refresh();
+}
+
+void frmScreen::workImageChanged() {
+    m_live.loadWork(frmPreProcessing::workImagePath());
+    refresh();
+}
+
+bool frmScreen::restoreOpenedPicture() {
+    if (m_openedBytes.empty()) return false;
+    try {
+        writeFileAtomically(frmPreProcessing::workImagePath(), m_openedBytes);
+        return true;
+    } catch (const std::exception& error) {
+        m_form.messages().showMessage(std::string("The picture could not be reset: ") + error.what(), kTitle,
+                                      MessageIcon::Error);
+        return false;
+    }
+}
+
+void frmScreen::resetPicture() {
+    const bool prepared = m_form.hasChosenPicture() ? m_form.prepareLastPictureAgain() : restoreOpenedPicture();
+    if (!prepared) return;
+    if (!openPrepared()) {
+        m_form.messages().showMessage("The work image \"" + frmPreProcessing::workImagePath() +
+                                          "\" could not be shown.",
+                                      kTitle, MessageIcon::Error);
+    }
+}
+
+void frmScreen::saveAs() {
+    m_saveDialog->setFilter(kSavePictureFilter);
+    if (!m_saveDialog->showSave()) return;
+    try {
+        savePicture(shownPicture(), m_saveDialog->fileName());
+    } catch (const std::exception& error) {
+        m_form.messages().showMessage(std::string("The picture could not be saved: ") + error.what(), kTitle,
+                                      MessageIcon::Error);
+    }
+}
+
+void frmScreen::refresh() {
+    m_controls->setStatus(screenStatusText(m_live.active(), m_showingOriginal && !m_original.isNull(),
+                                           m_live.hasWork()));
+    m_canvas->update();
+}
+
+void frmScreen::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Space && modifiers == Qt::NoModifier) {
+        // Holding Space repeats the press; only the first one counts.
+        if (!event->isAutoRepeat()) setShowingOriginal(true);
+        event->accept();
+        return;
+    }
+    if (event->isAutoRepeat()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_F && modifiers == Qt::NoModifier) {
+        setFollowGaze(!m_live.active());
+    } else if (event->key() == Qt::Key_R && modifiers == Qt::NoModifier) {
+        resetPicture();
+    } else if (event->matches(QKeySequence::Save)) {
+        saveAs();
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void frmScreen::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat()) setShowingOriginal(false);
+        event->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void frmScreen::changeEvent(QEvent* event) {
+    // A release that goes to another window never arrives here.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) setShowingOriginal(false);
+    QWidget::changeEvent(event);
 }
 
 }  // namespace velmora::optrel

@@ -8,9 +8,9 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/TextFile.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "common/testsupport/TempDir.h"
 #include "optrel/core/ColourBlindness.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
 namespace velmora::optrel {
 namespace {

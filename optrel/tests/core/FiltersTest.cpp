@@ -8,10 +8,10 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/TextFile.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "common/testsupport/ScriptedSource.h"
 #include "common/testsupport/TempDir.h"
 #include "optrel/core/Filters.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
 namespace velmora::optrel {
 namespace {

@@ -16,9 +16,25 @@
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
 #include "common/testsupport/ScriptedSource.h"
+#include "optrel/ui/ScreenCapture.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 namespace velmora::optrel::test {
+
+// Returns the picture it was given and notes whether the form was visible while
+// the screen was grabbed.
+class ScriptedCapture : public ScreenCapture {
+public:
+    QImage picture;
+    const QWidget* watched = nullptr;
+    bool watchedVisibleDuringGrab = true;
+    int grabs = 0;
+    QImage grabScreen() override {
+        ++grabs;
+        if (watched) watchedVisibleDuringGrab = watched->isVisible();
+        return picture;
+    }
+};
 
 class FormFixture : public ::testing::Test {
 protected:
@@ -27,7 +43,9 @@ protected:
     velmora::test::ScriptedFileDialog dialog;
     // u = 0.5 for every draw unless a test scripts otherwise.
     velmora::test::ScriptedSource random{0.5f};
-    frmPreProcessing form{OptrelServices{&messages, &dialog, &random}};
+    velmora::test::ScriptedFileDialog saveDialog;
+    ScriptedCapture capture;
+    frmPreProcessing form{OptrelServices{&messages, &dialog, &random, &saveDialog, &capture}};
 
     template <typename T>
     T* child(const QString& name) {

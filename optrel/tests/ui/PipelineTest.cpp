@@ -10,12 +10,12 @@
 
 #include "common/core/ProgramFolder.h"
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
 #include "common/testsupport/Fixtures.h"
 #include "common/testsupport/TempDir.h"
 #include "optrel/core/ColourBlindness.h"
 #include "optrel/core/FieldLoss.h"
 #include "optrel/core/Filters.h"
-#include "optrel/import/ImageImport.h"
 #include "optrel/tests/ui/FormFixture.h"
 #include "optrel/ui/frmScreen.h"
 

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "common/core/TextFile.h"
+#include "common/screen/import/ImageImport.h"
 #include "common/testsupport/Fixtures.h"
 #include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "common/testsupport/TempDir.h"
-#include "optrel/import/ImageImport.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
-namespace velmora::optrel {
+namespace velmora {
 namespace {
 
 using velmora::test::Rgb;
@@ -72,6 +72,48 @@ TEST_F(ImageImportTest, PlainBitmapsGoThroughAsTheyAre) {
     PrepareScreenImage(image, source, dir.file("direct.bmp"), scene);
     EXPECT_EQ(readFileBytes(dir.file("direct.bmp")), readFileBytes(target));
     expectCentredPattern(imported);
+}
+
+// The same 24-bit picture with its pixels further into the file: an info header
+// of `infoHeaderSize` bytes (124 for V5, as image editors write by default) and
+// `paletteEntries` palette entries before the pixels, the offset field saying so.
+std::string withPixelsFurtherOn(const std::string& plain, std::uint32_t infoHeaderSize, std::uint32_t paletteEntries) {
+    const std::string pixels = plain.substr(54);
+    std::string info = plain.substr(14, 40);
+    info.replace(0, 4, std::string{char(infoHeaderSize), char(infoHeaderSize >> 8), 0, 0});
+    info.replace(32, 4, std::string{char(paletteEntries), 0, 0, 0});  // colours used
+    std::string extra(infoHeaderSize - 40, '\0');
+    if (infoHeaderSize >= 124) extra.replace(16, 4, "BGRs");  // sRGB colour space, after the four masks
+    std::string palette;
+    for (std::uint32_t i = 0; i < paletteEntries; ++i) palette += std::string{char(0x11 * i), char(0x22), char(0x99), 0};
+    const std::uint32_t offset = 14 + infoHeaderSize + 4 * paletteEntries;
+    std::string out = "BM";
+    velmora::test::putU32(out, offset + std::uint32_t(pixels.size()));
+    velmora::test::putU32(out, 0);
+    velmora::test::putU32(out, offset);
+    return out + info + extra + palette + pixels;
+}
+
+TEST_F(ImageImportTest, BitmapsWithPixelsAfterALargerHeaderOrAPaletteAreReadRight) {
+    const std::string plain = velmora::test::makeBmp24(640, 400, patternColour);
+    const PixelBytes expected = importedPixels(dir.write("plain.bmp", plain));
+    const struct {
+        const char* what;
+        std::uint32_t infoHeaderSize, paletteEntries;
+    } rows[] = {
+        {"V5 header", 124, 0},
+        {"V4 header", 108, 0},
+        {"palette in a 24-bit file", 40, 4},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::string bytes = withPixelsFurtherOn(plain, r.infoHeaderSize, r.paletteEntries);
+        EXPECT_FALSE(isPlainScreenBitmap(bytes));
+        EXPECT_TRUE(importedPixels(dir.write("further.bmp", bytes)) == expected);
+    }
+    // A 640 x 400 picture lands at (320, 200).
+    const Rgb c = patternColour(0, 0);
+    EXPECT_EQ(test::pixelAt(expected, 320, 200), (test::Bgr{c.b, c.g, c.r}));
 }
 
 TEST_F(ImageImportTest, OtherPicturesAreConvertedFirst) {
@@ -156,4 +198,4 @@ TEST_F(ImageImportTest, UnreadablePicturesWriteNothing) {
 }
 
 }  // namespace
-}  // namespace velmora::optrel
+}  // namespace velmora

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "common/core/TextFile.h"
+#include "common/screen/mdlBitmap.h"
 #include "common/testsupport/Fixtures.h"
+#include "common/testsupport/ScreenFixtures.h"
 #include "common/testsupport/TempDir.h"
-#include "optrel/core/mdlBitmap.h"
-#include "optrel/tests/core/ScreenFixtures.h"
 
-namespace velmora::optrel {
+namespace velmora {
 namespace {
 
 using velmora::test::putU16;
@@ -222,4 +222,4 @@ TEST_F(PrepareScreenImageTest, WritesNothingWhenAStepFails) {
 }
 
 }  // namespace
-}  // namespace velmora::optrel
+}  // namespace velmora

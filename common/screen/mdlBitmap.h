@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace velmora::optrel {
+namespace velmora {
 
 inline constexpr int ScreenWidth = 1280;
 inline constexpr int ScreenHeight = 800;
@@ -112,4 +112,4 @@ inline std::uint8_t& pixelByte(PixelBytes& pixels, std::int64_t index) {
     return pixels[std::size_t(index)];
 }
 
-}  // namespace velmora::optrel
+}  // namespace velmora

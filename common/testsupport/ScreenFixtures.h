@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
-namespace velmora::optrel::test {
+namespace velmora::test {
 
 struct Bgr {
     std::uint8_t b = 0, g = 0, r = 0;
@@ -50,4 +50,4 @@ inline Bgr pixelAt(const PixelBytes& pixels, int x, int y) {
     return {pixels[std::size_t(o)], pixels[std::size_t(o + 1)], pixels[std::size_t(o + 2)]};
 }
 
-}  // namespace velmora::optrel::test
+}  // namespace velmora::test

@@ -1,8 +1,10 @@
-#include "optrel/import/ImageImport.h"
+#include "common/screen/import/ImageImport.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include <QImage>
 #include <QImageReader>
@@ -10,7 +12,7 @@
 
 #include "common/core/ProgramFolder.h"
 
-namespace velmora::optrel {
+namespace velmora {
 
 namespace {
 
@@ -43,6 +45,15 @@ void put32(std::string& out, std::uint32_t v) {
 
 bool isPlainScreenBitmap(const std::string& bytes) {
     if (bytes.size() < std::size_t(FileHeaderBytes + InfoHeaderBytes) || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    // The screen-image reader takes the pixels to follow a 40-byte info header
+    // directly; a larger header (V4, V5) or a palette in front of them would be
+    // read as pixels, so such files are converted.
+    const std::uint32_t pixelDataOffset = field32(bytes, 10);
+    const std::uint32_t infoHeaderSize = field32(bytes, 14);
+    if (infoHeaderSize != std::uint32_t(InfoHeaderBytes) ||
+        pixelDataOffset != std::uint32_t(FileHeaderBytes + InfoHeaderBytes)) {
+        return false;
+    }
     const std::int64_t width = std::int32_t(field32(bytes, 18));
     const std::int64_t height = std::int32_t(field32(bytes, 22));
     const std::uint16_t bitCount = field16(bytes, 28);
@@ -56,11 +67,11 @@ bool isPlainScreenBitmap(const std::string& bytes) {
     return height - 1 <= imageSize / stride && (height - 1) * stride + rowBytes - 1 <= imageSize;
 }
 
-std::string convertToBmp24(const std::string& path) {
-    QImageReader reader(QString::fromStdString(path));
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        throw ImportError("cannot read picture " + path + ": " + reader.errorString().toStdString());
+std::string bmp24Bytes(QImage picture, PictureFit fit) {
+    const PictureSize size{picture.width(), picture.height()};
+    if (fit == PictureFit::ScaleDown && isLargerThanScreen(size)) {
+        const PictureSize fitted = fittedSize(size);
+        picture = picture.scaled(fitted.width, fitted.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     // Only the top-left 1280 x 800 part reaches the screen, and cutting there
     // keeps the placement: a cut side is still too large to be centred.
@@ -115,31 +126,76 @@ std::string convertToBmp24(const std::string& path) {
     return out;
 }
 
-void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath) {
-    importScreenImage(image, sourcePath, targetPath, dataFile("/Scene0.bmp"));
+std::optional<PictureSize> pictureSize(const std::string& path) {
+    const QSize size = QImageReader(QString::fromStdString(path)).size();
+    if (size.isValid()) return PictureSize{size.width(), size.height()};
+    // A bitmap Qt cannot read is still prepared by the screen-image rules, which
+    // take its size from the header.
+    std::string start;
+    try {
+        start = fileStart(path, FileHeaderBytes + InfoHeaderBytes);
+    } catch (const ImportError&) {
+        return std::nullopt;
+    }
+    if (start.size() < std::size_t(FileHeaderBytes + InfoHeaderBytes) || start[0] != 'B' || start[1] != 'M')
+        return std::nullopt;
+    const std::int32_t width = std::int32_t(field32(start, 18));
+    const std::int32_t height = std::int32_t(field32(start, 22));
+    if (width <= 0 || height == 0 || height == std::numeric_limits<std::int32_t>::min()) return std::nullopt;
+    return PictureSize{width, std::abs(height)};
 }
 
 void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath,
-                       const std::string& templatePath) {
+                       PictureFit fit) {
+    importScreenImage(image, sourcePath, targetPath, dataFile("/Scene0.bmp"), fit);
+}
+
+void importScreenImage(ScreenImage& image, const std::string& sourcePath, const std::string& targetPath,
+                       const std::string& templatePath, PictureFit fit) {
     const std::string start = fileStart(sourcePath, FileHeaderBytes + InfoHeaderBytes);
-    if (isPlainScreenBitmap(start)) {
+    const bool scaling = fit == PictureFit::ScaleDown && [&] {
+        const std::optional<PictureSize> size = pictureSize(sourcePath);
+        return size && isLargerThanScreen(*size);
+    }();
+    if (isPlainScreenBitmap(start) && !scaling) {
         PrepareScreenImage(image, sourcePath, targetPath, templatePath);
         return;
     }
-    std::string converted;
-    try {
-        converted = convertToBmp24(sourcePath);
-    } catch (const ImportError&) {
+    QImageReader reader(QString::fromStdString(sourcePath));
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
         // A bitmap Qt cannot read still goes through the screen-image rules as it is.
         if (start.size() >= 2 && start[0] == 'B' && start[1] == 'M') {
             PrepareScreenImage(image, sourcePath, targetPath, templatePath);
             return;
         }
-        throw;
+        throw ImportError("cannot read picture " + sourcePath + ": " + reader.errorString().toStdString());
     }
-    image = parseBitmap(converted);
-    const PixelBytes pixels = screenPixels(image);
-    writeWithTemplateHeaders(image, pixels, targetPath, templatePath);
+    importScreenImage(image, picture, targetPath, templatePath, fit);
 }
 
-}  // namespace velmora::optrel
+void importScreenImage(ScreenImage& image, const QImage& picture, const std::string& targetPath, PictureFit fit) {
+    importScreenImage(image, picture, targetPath, dataFile("/Scene0.bmp"), fit);
+}
+
+void importScreenImage(ScreenImage& image, const QImage& picture, const std::string& targetPath,
+                       const std::string& templatePath, PictureFit fit) {
+    if (picture.isNull()) throw ImportError("the picture is empty");
+    ScreenImage converted = parseBitmap(bmp24Bytes(picture, fit));
+    const PixelBytes pixels = screenPixels(converted);
+    writeWithTemplateHeaders(converted, pixels, targetPath, templatePath);
+    image = std::move(converted);
+}
+
+QImage screenQImage(const PixelBytes& pixels) {
+    if (std::int64_t(pixels.size()) < ScreenImageSize) throw BitmapError("pixel index outside the picture");
+    QImage picture(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+    for (int y = 0; y < ScreenHeight; ++y) {
+        const std::uint8_t* from = pixels.data() + PixelOffset(0, y);
+        auto* to = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < ScreenWidth; ++x, from += 3) to[x] = qRgb(from[2], from[1], from[0]);
+    }
+    return picture;
+}
+
+}  // namespace velmora

@@ -1,4 +1,4 @@
-#include "optrel/core/mdlBitmap.h"
+#include "common/screen/mdlBitmap.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "common/core/ProgramFolder.h"
 #include "common/core/TextFile.h"
 
-namespace velmora::optrel {
+namespace velmora {
 
 namespace {
 
@@ -238,4 +238,4 @@ void PrepareScreenImage(ScreenImage& image, const std::string& sourcePath, const
     writeWithTemplateHeaders(image, a, targetPath, templatePath);
 }
 
-}  // namespace velmora::optrel
+}  // namespace velmora
