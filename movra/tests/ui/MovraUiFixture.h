@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,13 @@ protected:
         return found;
     }
 
-    // What a user does: types into a list's edit line, focuses an option.
+    // What a user does: replaces the text of a list's edit line key by key,
+    // focuses an option.
     void typeInto(const char* combo, const QString& text) {
         auto* box = control<QComboBox>(combo);
-        box->clearEditText();
-        box->setEditText(text);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
     }
     static void focus(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason) {
         QFocusEvent in(QEvent::FocusIn, reason);
