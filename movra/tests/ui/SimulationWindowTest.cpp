@@ -55,10 +55,10 @@ void moveOver(QWidget* window, QPoint at) {
 }
 
 // The platform's double-click: press, release, double-click, release.
-void doubleClickAt(QWidget* window, QPoint at) {
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+void doubleClickAt(QWidget* window, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(window, button, Qt::NoModifier, at);
+    QTest::mouseDClick(window, button, Qt::NoModifier, at);
+    QTest::mouseRelease(window, button, Qt::NoModifier, at);
 }
 
 TEST_F(SimulationWindow, LayoutDialogSequence) {
@@ -254,6 +254,21 @@ TEST_F(SimulationWindow, DoubleClickRunsTheChosenDeviceThenTheReplayThenEmptiesT
             }
     ASSERT_GE(green.x(), 0) << "the adapted path is drawn in green";
     EXPECT_EQ(window->grab().toImage().pixelColor(green), QColor(0, 255, 25));
+}
+
+TEST_F(SimulationWindow, ADoubleClickWithEitherButtonRuns) {
+    frmPath* window = runSimulation({std::nullopt, inDir("SampleInterface.txt")});
+    ASSERT_NE(window, nullptr);
+    const std::string log = form->runState().files().criticalTaskLog(form->userValues().GS);
+    std::size_t lines = 0;
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
+        doubleClickAt(window, {348, 488}, button);
+        ASSERT_TRUE(fileExists(log));
+        EXPECT_GT(readLines(log).size(), lines) << "the mouse run wrote its block";
+        lines = readLines(log).size();
+        EXPECT_EQ(pointer().simulation.Destination, (PixelPoint{348, 488}));
+    }
 }
 
 TEST_F(SimulationWindow, WithoutAdaptationsOnlyTheRunRunsAndThePathFilesAreEmptied) {
