@@ -80,7 +80,7 @@ void AdaptationReplay::LoadRecordedPath() {
 
     std::vector<std::string> lines;
     try {
-        lines = readLines(m_files.pathFile());
+        lines = m_files.pathFileLines();
     } catch (const FileError&) {
         return;  // no path file: no points
     }
