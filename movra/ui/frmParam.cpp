@@ -97,6 +97,7 @@ frmParam::frmParam(MovraServices services, QWidget* parent)
 
     m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
     m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
+    m_services.mapDialog = injectedOr<QtFileDialog>(m_services.mapDialog, m_ownMapDialog, this);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_writeFailures->setMessages(m_messages);

@@ -21,45 +21,13 @@
 namespace velmora::movra::test {
 namespace {
 
-class SimulationWindow : public MovraUiTest {
-protected:
-    void SetUp() override {
-        MovraUiTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char* name : {"SampleInterface.bmp", "SampleInterface.txt", "SampleInterface.xml"}) {
-            fs::copy_file(fs::path(sourceDataFile("movra/samples")) / name, dir.path() / name);
-        }
-    }
-
-    // "Run Simulation" with the sample picture and the given layout choices.
-    frmPath* runSimulation(std::initializer_list<std::optional<std::string>> layoutChoices) {
-        dialog.queueChoice(inDir("SampleInterface.bmp"));
-        for (const auto& choice : layoutChoices) dialog.queueChoice(choice);
-        form->runSimulation();
-        frmPath* window = form->pathWindow();
-        // Mouse events reach a window only once it is exposed.
-        if (window && !QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
-        return window;
-    }
-
-    std::vector<std::string> errorLines() const {
-        return fileExists(dataFile("/Errors.txt")) ? readLines(dataFile("/Errors.txt")) : std::vector<std::string>{};
-    }
-
-    PointerState& pointer() { return form->runState().pointer(); }
-};
+using SimulationWindow = SimulationWindowTest;
 
 void moveOver(QWidget* window, QPoint at) {
     QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
 }
 
-// The platform's double-click: press, release, double-click, release.
-void doubleClickAt(QWidget* window, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(window, button, Qt::NoModifier, at);
-    QTest::mouseDClick(window, button, Qt::NoModifier, at);
-    QTest::mouseRelease(window, button, Qt::NoModifier, at);
-}
 
 TEST_F(SimulationWindow, LayoutDialogSequence) {
     struct Case {
