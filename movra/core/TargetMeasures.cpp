@@ -121,11 +121,11 @@ std::vector<std::optional<double>> difficultyOf(const TargetAnalysis& analysis, 
     return values;
 }
 
-std::string analysisCsv(const TargetAnalysis& analysis, const std::vector<std::size_t>& order) {
+std::vector<std::string> analysisCsvLines(const TargetAnalysis& analysis, const std::vector<std::size_t>& order) {
     const std::vector<TargetMeasure> measures = measuresOf(analysis);
-    std::string csv = "target,left,top,width,height,distance (px)";
-    for (TargetMeasure measure : measures) csv += std::string(",") + measureInfo(measure).caption;
-    csv += "\n";
+    std::string header = "target,left,top,width,height,distance (px)";
+    for (TargetMeasure measure : measures) header += std::string(",") + measureInfo(measure).caption;
+    std::vector<std::string> lines{header};
 
     std::vector<std::size_t> rows = order;
     if (rows.empty()) {
@@ -135,13 +135,13 @@ std::string analysisCsv(const TargetAnalysis& analysis, const std::vector<std::s
     for (std::size_t index : rows) {
         const TargetFigures& figures = analysis.targets.at(index);
         const LayoutTarget& t = figures.target;
-        csv += std::to_string(figures.row + 1);
+        std::string line = std::to_string(figures.row + 1);
         for (double whole : {t.left, t.top, t.width, t.height, static_cast<double>(figures.distance)})
-            csv += "," + figureText(whole, 0);
-        for (TargetMeasure measure : measures) csv += "," + figureOf(figures, measure);
-        csv += "\n";
+            line += "," + figureText(whole, 0);
+        for (TargetMeasure measure : measures) line += "," + figureOf(figures, measure);
+        lines.push_back(std::move(line));
     }
-    return csv;
+    return lines;
 }
 
 }  // namespace velmora::movra

@@ -56,9 +56,9 @@ std::string figureOf(const TargetFigures& figures, TargetMeasure measure);
 // equal, none for a target without a value.
 std::vector<std::optional<double>> difficultyOf(const TargetAnalysis& analysis, TargetMeasure measure);
 
-// The table as CSV text: a header line, then one line per target ("target" is
-// its line in the layout, from 1) in `order` (indices into analysis.targets;
-// the layout's order when empty). Lines end with "\n".
-std::string analysisCsv(const TargetAnalysis& analysis, const std::vector<std::size_t>& order = {});
+// The table as comma-separated lines: a header, then one line per target
+// ("target" is its line in the layout, from 1) in `order` (indices into
+// analysis.targets; the layout's order when empty).
+std::vector<std::string> analysisCsvLines(const TargetAnalysis& analysis, const std::vector<std::size_t>& order = {});
 
 }  // namespace velmora::movra

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -15,11 +16,15 @@ namespace velmora::movra {
 namespace {
 
 constexpr int kLegendHeight = 64;
-constexpr int kTintAlpha = 150;
+constexpr int kTintAlpha = 175;
 const QColor kNoValue(150, 150, 150);
 
-// Blue, pale yellow, red: a diverging scale readable with red-green deficiency.
-const QColor kScale[] = {QColor(44, 123, 182), QColor(255, 255, 191), QColor(215, 25, 28)};
+// Blue through yellow to red: the ends stay apart in hue and lightness with
+// red-green deficiency, and the middle is strong enough to show on a white
+// button. Light blue and orange between them keep the mixes from turning grey.
+const QColor kScale[] = {QColor(44, 123, 182), QColor(140, 200, 225), QColor(254, 210, 100), QColor(250, 150, 70),
+                         QColor(215, 25, 28)};
+constexpr int kScaleSteps = static_cast<int>(std::size(kScale)) - 1;
 
 QString deviceName(PointingDevice device) {
     switch (device) {
@@ -87,9 +92,7 @@ void drawLegend(QPainter& painter, const QRect& strip, const TargetAnalysis& ana
 
     const QRect bar(x + 48, top + 28, 320, 16);
     QLinearGradient gradient(bar.topLeft(), bar.topRight());
-    gradient.setColorAt(0, kScale[0]);
-    gradient.setColorAt(0.5, kScale[1]);
-    gradient.setColorAt(1, kScale[2]);
+    for (int i = 0; i <= kScaleSteps; ++i) gradient.setColorAt(double(i) / kScaleSteps, kScale[i]);
     painter.setPen(QColor(60, 60, 60));
     painter.setBrush(gradient);
     painter.drawRect(bar);
@@ -111,8 +114,8 @@ void drawLegend(QPainter& painter, const QRect& strip, const TargetAnalysis& ana
 }  // namespace
 
 QColor difficultyColour(double difficulty) {
-    const double d = std::clamp(difficulty, 0.0, 1.0) * 2;
-    const int segment = d >= 1 ? 1 : 0;
+    const double d = std::clamp(difficulty, 0.0, 1.0) * kScaleSteps;
+    const int segment = std::min(static_cast<int>(d), kScaleSteps - 1);
     const double t = d - segment;
     const QColor& a = kScale[segment];
     const QColor& b = kScale[segment + 1];

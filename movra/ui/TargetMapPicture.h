@@ -1,6 +1,6 @@
 #pragma once
 // The map of a target analysis: the interface picture with every target tinted
-// on a colour scale from easy (blue) through pale yellow to hard (red) by one
+// on a colour scale from easy (blue) through yellow to hard (red) by one
 // measure, its figure written on it, and a legend in a strip below the picture.
 // The scale's hues stay apart for the common colour-vision deficiencies, and
 // the figures carry the values in any case.

@@ -182,7 +182,7 @@ void frmTargetMap::saveTable() {
     m_dialog.setFilter(kTableFilter);
     if (!m_dialog.showSave()) return;
     try {
-        writeFileAtomically(withExtension(m_dialog.fileName(), ".csv"), analysisCsv(m_analysis, tableOrder()));
+        writeLines(withExtension(m_dialog.fileName(), ".csv"), analysisCsvLines(m_analysis, tableOrder()));
     } catch (const FileError& error) {
         m_messages.showMessage(std::string("The table could not be saved: ") + error.what(), kTitle, MessageIcon::Error);
     }

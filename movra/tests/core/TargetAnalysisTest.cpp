@@ -175,14 +175,14 @@ TEST(TargetAnalysis, AnyNumberOfWorkersGivesTheSameFiguresAndProgressCanCancel) 
                                      }});
     const auto three = analyseTargets(layout, settings, {.jobs = 3});
     ASSERT_TRUE(one && three);
-    EXPECT_EQ(analysisCsv(*one), analysisCsv(*three));
+    EXPECT_EQ(analysisCsvLines(*one), analysisCsvLines(*three));
     EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 21 * 6);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
     AnalysisSettings otherSeed = settings;
     otherSeed.seed = 22;
-    EXPECT_NE(analysisCsv(*one), analysisCsv(*analyseTargets(layout, otherSeed, {.jobs = 2})));
+    EXPECT_NE(analysisCsvLines(*one), analysisCsvLines(*analyseTargets(layout, otherSeed, {.jobs = 2})));
 
     for (int jobs : {1, 2}) {
         SCOPED_TRACE(jobs);
@@ -267,11 +267,11 @@ TEST(TargetMeasures, CsvTableHasTheDevicesMeasures) {
     analysis.targets[1].predictedTime.reset();
     analysis.targets[1].meanReduction = 12.345;
 
-    EXPECT_EQ(analysisCsv(analysis, {1, 0}),
-              "target,left,top,width,height,distance (px),predicted time (ms),taps until a hit (mean),"
-              "taps until a hit (90th percentile),hit with the first tap (%),reduction in distance (mean %)\n"
-              "1,60,104,200,48,635,,1.50,3.00,66.7,12.3\n"
-              "5,60,104,200,48,635,1234,1.50,3.00,66.7,\n");
+    EXPECT_EQ(analysisCsvLines(analysis, {1, 0}),
+              (std::vector<std::string>{
+                  "target,left,top,width,height,distance (px),predicted time (ms),taps until a hit (mean),"
+                  "taps until a hit (90th percentile),hit with the first tap (%),reduction in distance (mean %)",
+                  "1,60,104,200,48,635,,1.50,3.00,66.7,12.3", "5,60,104,200,48,635,1234,1.50,3.00,66.7,"}));
     EXPECT_EQ(measuresOf(PointingDevice::TrackBall, {}),
               (std::vector<TargetMeasure>{TargetMeasure::PredictedTime, TargetMeasure::SubMovementsMean,
                                           TargetMeasure::SubMovementsP90, TargetMeasure::PathRatioMean,

@@ -183,7 +183,8 @@ TEST_F(TargetMapWindow, TheTableSortsAndIsSavedInTheOrderShown) {
     mapDialog.queueChoice(inDir("table"));
     QTest::mouseClick(map->findChild<QPushButton*>("cmdSaveTable"), Qt::LeftButton);
     EXPECT_EQ(mapDialog.shown().back().filter, "Target table (*.csv)|*.csv");
-    EXPECT_EQ(readFileBytes(inDir("table.csv")), analysisCsv(map->analysis(), map->tableOrder()));
+    EXPECT_EQ(readLines(inDir("table.csv")), analysisCsvLines(map->analysis(), map->tableOrder()));
+    EXPECT_NE(readFileBytes(inDir("table.csv")).find("\r\n"), std::string::npos) << "lines end with CR LF";
 
     mapDialog.queueChoice(inDir("map.png"));
     QTest::mouseClick(map->findChild<QPushButton*>("cmdSaveMap"), Qt::LeftButton);
