@@ -127,6 +127,9 @@ bool runAll(const LayoutState& layout, const AnalysisSettings& settings, const A
     std::condition_variable changed;
     std::size_t next = 0;
     std::size_t done = 0;
+    // The calling thread wakes for every hundredth of the runs, not for each:
+    // a run takes a fraction of a millisecond.
+    const std::size_t step = std::max<std::size_t>(1, total / 100);
     bool stop = false;
     std::exception_ptr failure;
     auto work = [&] {
@@ -140,12 +143,14 @@ bool runAll(const LayoutState& layout, const AnalysisSettings& settings, const A
                     task = next++;
                 }
                 RunSample sample = runTask(engine, task);
+                bool wake = false;
                 {
                     std::lock_guard lock(mutex);
                     samples[task] = std::move(sample);
                     ++done;
+                    wake = done % step == 0 || done == total;
                 }
-                changed.notify_all();
+                if (wake) changed.notify_all();
             }
         } catch (...) {
             {
