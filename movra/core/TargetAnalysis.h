@@ -33,8 +33,8 @@ struct AnalysisSettings {
 
 // What one run on a target gives.
 struct RunSample {
-    // Part 4.1's prediction for the target (the same for every run); none when
-    // it cannot be computed, as the run then shows none.
+    // The movement time the runs predict for the target (the same for every
+    // run); none when it cannot be computed, as the run then shows none.
     std::optional<std::int16_t> predictedTime;
     // Mouse and trackball: sub-movements made (0 for a straight line), and the
     // length of the recorded path over the straight distance (none at distance 0).

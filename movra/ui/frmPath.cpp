@@ -143,7 +143,8 @@ void frmPath::placeAnalysisBar() {
 }
 
 void frmPath::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_A && event->modifiers() == Qt::NoModifier) {
+    // A or Shift+A; with Ctrl or Alt it is some other command's key.
+    if (event->key() == Qt::Key_A && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
         analyseAllTargets();
         return;
     }

@@ -2,10 +2,12 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -134,7 +136,13 @@ frmTargetMap::frmTargetMap(QImage picture, TargetAnalysis analysis, MessageServi
     layout->addLayout(bar);
     layout->addWidget(split, 1);
     redraw();
-    resize(1100, 900);
+
+    // The map over about a third of the table's rows, within the screen.
+    QSize wanted(1200, 980);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    resize(wanted);
+    split->setSizes({wanted.height() * 3 / 5, wanted.height() * 2 / 5});
 }
 
 frmTargetMap::~frmTargetMap() = default;
