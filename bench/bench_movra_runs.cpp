@@ -2,6 +2,9 @@
 // the device run from the screen centre to a target 400 px away, the replay
 // through all three adaptations, and the emptying of the path files. Every line
 // opens and closes its file, as the runs do.
+//
+// And Analyse All Targets: the shipped sample's 21 targets x 30 mouse runs for
+// the "Moderate" default profile, on every core and on one (target: < 1 s).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,7 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "common/core/Numbers.h"
+#include "common/core/ProfileDocument.h"
 #include "movra/core/PointerRuns.h"
+#include "movra/core/TargetAnalysis.h"
 
 using namespace velmora;
 using namespace velmora::movra;
@@ -67,7 +73,43 @@ void doubleClicks(benchmark::State& bench, PointingDevice device, double gs, std
 
 const AdaptationChoices kAll{.gravityWell = true, .expAvg = true, .damping = true};
 
+// The "Moderate" profile's hand as Run Simulation takes it: its grip strength
+// rounded by the slider, its wrist range and tremor as written.
+UserValues moderateUser() {
+    ProfileDocument profile;
+    if (!profile.load(VELMORA_SOURCE_DIR "/data/movra/DefaultProfiles/ModerateMovra.xml").ok) std::abort();
+    UserValues user;
+    user.GS = roundHalfEven(profile.number("//User/Mobility/GS").value_or(0));
+    user.ROMW = profile.int16("//User/Mobility/ROMW").value_or(0);
+    user.Tremor = profile.int16("//User/Mobility/Tremor").value_or(0);
+    return user;
+}
+
+void analyseAllTargets(benchmark::State& bench, int jobs) {
+    LayoutState layout;
+    layout.ScreenWidth = 1280;
+    layout.ScreenHeight = 800;
+    ReadTextLayout(layout, VELMORA_SOURCE_DIR "/data/movra/samples/SampleInterface.txt");
+    if (layout.TargetCount != 21) std::abort();
+    AnalysisSettings settings;
+    settings.user = moderateUser();
+    settings.device = PointingDevice::Mouse;
+    settings.runs = 30;
+    AnalysisControl control;
+    control.jobs = jobs;
+    for (auto _ : bench) {
+        ++settings.seed;
+        auto analysis = analyseTargets(layout, settings, control);
+        benchmark::DoNotOptimize(analysis);
+    }
+    bench.counters["runs"] = benchmark::Counter(21.0 * 30 * static_cast<double>(bench.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(analyseAllTargets, sample_moderate_mouse_every_core, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(analyseAllTargets, sample_moderate_mouse_one_core, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_CAPTURE(doubleClicks, mouse_typical, PointingDevice::Mouse, 33.88, 25, AdaptationChoices{})
     ->Unit(benchmark::kMillisecond);

@@ -1,39 +1,26 @@
 // velmora movra: K double-clicks of Movra's simulation window on one target,
-// with the hand metrics the Describe User form gives.
+// with the hand metrics the Describe User form gives; or, with --all-targets,
+// the target analysis of the whole layout (cli/MovraAllTargets.cpp).
 
 #include <QImage>
-#include <QSlider>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/Commands.h"
+#include "cli/MovraAllTargets.h"
+#include "cli/MovraSession.h"
 #include "common/core/SkipStep.h"
 #include "common/core/TextFile.h"
 #include "common/ui/QtHelpers.h"
-#include "movra/core/PointerRuns.h"
-#include "movra/ui/InterfaceImage.h"
+#include "movra/core/TargetMeasures.h"
 #include "movra/ui/PictureWindow.h"
-#include "movra/ui/frmParam.h"
 
 namespace velmora::cli {
 
 namespace {
 
 using namespace velmora::movra;
-
-struct MovraOptions {
-    std::string image;
-    std::string layout;
-    std::string target;
-    std::string profile;
-    std::string device;
-    std::string adapt;
-    int runs = 1;
-    std::optional<std::uint64_t> seed;
-    std::string draw;
-    bool csv = false;
-};
 
 // The runs' drawing on the prepared picture, drawn as the simulation window
 // draws it (its picture window, never shown).
@@ -57,44 +44,16 @@ private:
     PictureWindow m_window;
 };
 
-PointingDevice deviceNamed(const std::string& name, const frmParam& form) {
-    if (name == "mouse") return PointingDevice::Mouse;
-    if (name == "trackball") return PointingDevice::TrackBall;
-    if (name == "touch") return PointingDevice::Touch;
-    if (name == "stylus") return PointingDevice::Stylus;
-    // The device chosen on the form.
-    if (form.trackballChosen()) return PointingDevice::TrackBall;
-    if (form.touchChosen()) return PointingDevice::Touch;
-    if (form.stylusChosen()) return PointingDevice::Stylus;
-    return PointingDevice::Mouse;
-}
-
-AdaptationChoices adaptationsNamed(const std::string& list) {
-    AdaptationChoices choices;
-    if (list.empty()) return choices;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = list.find(',', start);
-        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (name == "expavg") choices.expAvg = true;
-        else if (name == "damping") choices.damping = true;
-        else if (name == "gravity") choices.gravityWell = true;
-        else throw UsageError("--adapt: \"" + name + "\" is not one of expavg, damping, gravity");
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return choices;
-}
-
 struct Statistics {
     double median = 0;
     double mean = 0;
     double deviation = 0;  // sample standard deviation; 0 for a single value
 };
 
-Statistics statisticsOf(std::vector<double> values) {
+// Nothing for no values: a run without a figure is left out, never counted as 0.
+std::optional<Statistics> statisticsOf(std::vector<double> values) {
+    if (values.empty()) return std::nullopt;
     Statistics s;
-    if (values.empty()) return s;
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     s.median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -108,74 +67,42 @@ Statistics statisticsOf(std::vector<double> values) {
     return s;
 }
 
-std::string shown(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
+std::string shown(double value) { return figureText(value, 2); }
 
-int runMovra(const MovraOptions& o) {
+// One target, K double-clicks in a row on one program, as a designer would make
+// them on the simulation window.
+int runMovraOnTarget(const MovraOptions& o) {
+    if (o.target.empty()) throw UsageError("--target: give the pointer position X,Y, or --all-targets");
+    if (o.jobs != 0) throw UsageError("--jobs: only with --all-targets (one target's runs follow one another)");
+    if (!o.measure.empty()) throw UsageError("--measure: only with --all-targets");
     const IntPair target = parseIntPair(o.target, "--target");
     // The window can only be double-clicked on its 1280 x 800 picture.
     if (target.x < 0 || target.x >= 1280 || target.y < 0 || target.y >= 800)
         throw UsageError("--target: " + o.target + " lies outside the 1280 x 800 interface image");
-    if (!o.draw.empty()) pictureKindOf(o.draw, "--draw");
-    const AdaptationChoices choices = adaptationsNamed(o.adapt);
-    const bool xml = o.layout.size() >= 4 && o.layout.compare(o.layout.size() - 4, 4, ".xml") == 0;
-    const bool text = o.layout.size() >= 4 && o.layout.compare(o.layout.size() - 4, 4, ".txt") == 0;
-    if (!xml && !text) throw UsageError("--layout: \"" + o.layout + "\" is neither a .xml nor a .txt layout");
-    requireReadableFile(o.image, "interface image");
-    requireReadableFile(o.layout, "layout");
-    if (!o.profile.empty()) requireProfile(o.profile);
-
-    ensureOffscreenApplication();
-    auto random = makeRandomSource(o.seed);
-    CollectedMessages messages;
-    NoFileDialog dialog;
-    // The form computes the hand metrics from its demography and conditions and
-    // reads the profile as "Load User Profile" does.
-    frmParam form({&messages, &dialog, random.get()});
-    if (!o.profile.empty()) form.loadProfileFile(o.profile);
-    const PointingDevice device = deviceNamed(o.device, form);
-
-    // The files the runs write beside the program (the path file the replay
-    // reads back, the critical-task log) go to a folder of their own.
-    ScratchFolder folder("movra");
-    const std::string picture = folder.path() + "/Result.bmp";
-    const std::string failure = prepareScreenPicture(o.image, picture);
-    if (!failure.empty()) throw InputError("interface image \"" + o.image + "\": " + failure);
-
-    // What "Run Simulation" does before the window opens: the grip strength and
-    // wrist range are taken from their sliders, the run state is reset and the
-    // screen configuration and the layout are read.
-    UserValues& user = form.userValues();
-    if (auto* gs = form.findChild<QSlider*>("sldGS")) user.GS = gs->value();
-    if (auto* romw = form.findChild<QSlider*>("sldROMW")) user.ROMW = romw->value();
-    OutputFiles files(folder.path());
-    LayoutState layout;
-    PointerState state;
-    Reset(layout, [&] { resetRecordedPath(state.adaptation); }, [&] { files.ClearPathFiles(); });
-    ReadScreenConfiguration(layout, [&] { resetEffectivePointer(state.effectivePointer); });
-    if (xml) ReadXmlLayout(layout, o.layout);
-    else ReadTextLayout(layout, o.layout);
+    MovraSession session(o);
+    const int runCount = o.runs.value_or(1);
+    const AdaptationChoices choices = session.adaptations();
+    const PointingDevice device = session.device();
+    LayoutState& layout = session.layout();
+    PointerState& state = session.state();
 
     PictureCanvas canvas;
     NullCanvas nothing;
-    if (!o.draw.empty()) canvas.setPicture(picture);
+    if (!o.draw.empty()) canvas.setPicture(session.picture());
     PathCanvas& drawing = o.draw.empty() ? static_cast<PathCanvas&>(nothing) : canvas;
     RecordedReport report;
-    PointerRuns runs(user, layout, state, form.normalDeviate(), drawing, report, files);
+    PointerRuns runs(session.user(), layout, state, session.normal(), drawing, report, session.files());
 
     struct Row {
         int run = 0;
-        std::string time;       // empty when the run showed no time
-        std::string reduction;  // empty without adaptations or distance
-        bool straightLine = false;
+        std::optional<std::int16_t> time;  // none when the run showed no time
+        std::optional<std::int32_t> reduction;
+        const char* noTime = "";  // why there is none
     };
     std::vector<Row> rowsOfRuns;
     std::vector<double> times, reductions;
     ProgressBar bar("movra");
-    for (int k = 1; k <= o.runs; ++k) {
+    for (int k = 1; k <= runCount; ++k) {
         // The pointer rests on the target and the button is released there, then
         // the double-click runs from the screen centre.
         skipIfFails([&] {
@@ -188,55 +115,86 @@ int runMovra(const MovraOptions& o) {
         } catch (const FileError& e) {
             throw InputError(e.what());
         }
-        Row row{k, outcome.run.movementTime ? std::to_string(*outcome.run.movementTime) : "", "",
-                outcome.run.straightLine};
-        if (outcome.run.movementTime) times.push_back(*outcome.run.movementTime);
+        Row row{k, outcome.run.movementTime, std::nullopt,
+                outcome.run.straightLine ? "straight line, "
+                : outcome.run.hitTarget  ? "a tap hit the target, "
+                                         : ""};
+        if (row.time) times.push_back(*row.time);
         if (outcome.adaptation && outcome.adaptation->reduction) {
-            row.reduction = std::to_string(*outcome.adaptation->reduction);
-            reductions.push_back(*outcome.adaptation->reduction);
+            row.reduction = outcome.adaptation->reduction;
+            reductions.push_back(*row.reduction);
         }
-        rowsOfRuns.push_back(std::move(row));
-        bar.update(k, o.runs);
+        rowsOfRuns.push_back(row);
+        bar.update(k, runCount);
     }
     bar.finish();
 
-    if (o.csv) std::printf(choices.any() ? "run,movement time (ms),reduction (%%)\n" : "run,movement time (ms)\n");
+    const bool csv = o.csv.has_value();
+    std::vector<std::string> lines;
+    auto cell = [](const auto& value) { return value ? std::to_string(*value) : std::string(); };
+    if (csv) lines.push_back(choices.any() ? "run,movement time (ms),reduction (%)" : "run,movement time (ms)");
     for (const Row& row : rowsOfRuns) {
-        if (o.csv) {
-            std::printf("%d,%s", row.run, row.time.c_str());
-            if (choices.any()) std::printf(",%s", row.reduction.c_str());
+        std::string line;
+        if (csv) {
+            line = std::to_string(row.run) + "," + cell(row.time);
+            if (choices.any()) line += "," + cell(row.reduction);
         } else {
-            if (row.straightLine)
-                std::printf("run %d: straight line, no movement time", row.run);
-            else
-                std::printf("run %d: movement time %s ms", row.run, row.time.empty() ? "-" : row.time.c_str());
+            line = "run " + std::to_string(row.run) + ": " +
+                   (row.time ? "movement time " + cell(row.time) + " ms" : std::string(row.noTime) + "no movement time");
             if (choices.any())
-                std::printf(", reduction in distance %s%%", row.reduction.empty() ? "-" : row.reduction.c_str());
+                line += row.reduction ? ", reduction in distance " + cell(row.reduction) + "%"
+                                      : std::string(", no reduction in distance (the path has no length)");
         }
-        std::printf("\n");
+        lines.push_back(std::move(line));
     }
 
-    const Statistics t = statisticsOf(times), r = statisticsOf(reductions);
+    // Runs without a figure are left out of the statistics, and counted.
+    const auto t = statisticsOf(times), r = statisticsOf(reductions);
     const struct {
         const char* name;
-        double time;
-        double reduction;
-    } rows[] = {{"median", t.median, r.median}, {"mean", t.mean, r.mean}, {"standard deviation", t.deviation, r.deviation}};
+        double Statistics::*member;
+    } rows[] = {{"median", &Statistics::median}, {"mean", &Statistics::mean},
+                {"standard deviation", &Statistics::deviation}};
     for (const auto& row : rows) {
-        if (o.csv) {
-            std::printf("%s,%s", row.name, shown(row.time).c_str());
-            if (choices.any()) std::printf(",%s", shown(row.reduction).c_str());
-            std::printf("\n");
+        std::string line = row.name;
+        if (csv) {
+            line += "," + (t ? shown((*t).*row.member) : std::string());
+            if (choices.any()) line += "," + (r ? shown((*r).*row.member) : std::string());
         } else {
-            std::printf("%s: movement time %s ms", row.name, shown(row.time).c_str());
-            if (choices.any()) std::printf(", reduction in distance %s%%", shown(row.reduction).c_str());
-            std::printf("\n");
+            line += ": " + (t ? "movement time " + shown((*t).*row.member) + " ms" : std::string("no movement time"));
+            if (choices.any())
+                line += r ? ", reduction in distance " + shown((*r).*row.member) + "%"
+                          : std::string(", no reduction in distance");
         }
+        lines.push_back(std::move(line));
+    }
+    const std::size_t noTime = rowsOfRuns.size() - times.size();
+    const std::size_t noReduction = choices.any() ? rowsOfRuns.size() - reductions.size() : 0;
+    const std::string of = " of " + std::to_string(runCount) + " runs without ";
+    if (csv) {
+        lines.push_back("runs left out," + std::to_string(noTime) + (choices.any() ? "," + std::to_string(noReduction) : ""));
+    } else if (noTime > 0 || noReduction > 0) {
+        std::string line = "left out of these figures:";
+        if (noTime > 0) line += " " + std::to_string(noTime) + of + "a movement time";
+        if (noTime > 0 && noReduction > 0) line += ";";
+        if (noReduction > 0) line += " " + std::to_string(noReduction) + of + "a reduction in distance";
+        lines.push_back(std::move(line));
+    }
+    if (csv && !o.csv->empty()) {
+        try {
+            writeLines(*o.csv, lines);
+        } catch (const FileError& e) {
+            throw InputError(e.what());
+        }
+    } else {
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     }
 
     if (!o.draw.empty()) savePicture(canvas.composed(), o.draw);
     return kExitOk;
 }
+
+int runMovra(const MovraOptions& o) { return o.allTargets ? runMovraAllTargets(o) : runMovraOnTarget(o); }
 
 }  // namespace
 
@@ -244,18 +202,32 @@ Command addMovraCommand(CLI::App& app) {
     auto o = std::make_shared<MovraOptions>();
     CLI::App* sub = app.add_subcommand(
         "movra", "Simulate pointer runs from the screen centre to a target, as double-clicks on Movra's simulation "
-                 "window do, and print the movement times.");
+                 "window do, and print the movement times; or, with --all-targets, map which targets of the layout "
+                 "are hard to hit.");
     sub->add_option("--image", o->image, "interface picture (BMP, PNG or JPEG)")->required();
     sub->add_option("--layout", o->layout, "interface layout (.txt or .xml)")->required();
-    sub->add_option("--target", o->target, "pointer position X,Y of the double-click, in picture pixels")->required();
+    auto* target = sub->add_option("--target", o->target, "pointer position X,Y of the double-click, in picture pixels");
+    auto* all = sub->add_flag("--all-targets", o->allTargets,
+                              "K runs on the centre of every target of the layout: a table of figures per target "
+                              "(CSV) and, with --draw, the map of the targets from easy to hard");
+    target->excludes(all);
     sub->add_option("--profile", o->profile, "user profile document whose Mobility section the form loads");
     sub->add_option("--device", o->device, "pointing device (default: the form's, the mouse)")
         ->check(CLI::IsMember({"mouse", "trackball", "touch", "stylus"}));
     sub->add_option("--adapt", o->adapt, "adaptations to replay the path through: any of expavg,damping,gravity");
-    sub->add_option("--runs", o->runs, "number of runs (1)")->check(CLI::Range(1, 100000));
-    sub->add_option("--seed", o->seed, "seed for reproducible runs");
-    sub->add_option("--draw", o->draw, "write the picture with every run's path drawn (.png or .bmp)");
-    sub->add_flag("--csv", o->csv, "print the runs as comma-separated values");
+    sub->add_option("--runs", o->runs, "number of runs: K (1; 30 per target with --all-targets)")
+        ->check(CLI::Range(1, 100000));
+    sub->add_option("--seed", o->seed, "seed for reproducible runs (the same figures for any --jobs)");
+    sub->add_option("--draw", o->draw,
+                    "write the picture (.png or .bmp) with every run's path drawn, or with --all-targets the map");
+    sub->add_option("--csv", o->csv,
+                    "comma-separated values: the runs (the table with --all-targets, which prints CSV anyway); "
+                    "with a FILE name, written there instead of printed")
+        ->expected(0, 1);
+    sub->add_option("--jobs,-j", o->jobs, "with --all-targets: worker threads (default: the number of cores)")
+        ->check(CLI::Range(1, 256));
+    sub->add_option("--measure", o->measure,
+                    "with --all-targets and --draw: what colours the map (default time): " + measureKeys());
     return {sub, [o] { return runMovra(*o); }};
 }
 

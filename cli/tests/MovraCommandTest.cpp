@@ -1,10 +1,13 @@
 // velmora movra against the pointer runs called directly with the form's hand
-// metrics, and what a seed makes of two runs.
+// metrics, and what a seed makes of two runs; the statistics that leave runs
+// without a figure out; --all-targets against the target analysis.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QSlider>
+#include <algorithm>
 #include <filesystem>
 
 #include "cli/tests/RunVelmora.h"
@@ -12,6 +15,7 @@
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
 #include "movra/core/PointerRuns.h"
+#include "movra/core/TargetMeasures.h"
 #include "movra/ui/frmParam.h"
 
 namespace velmora::test {
@@ -24,23 +28,43 @@ const std::string kTextLayout = sourceDataFile("movra/samples/SampleInterface.tx
 const std::string kXmlLayout = sourceDataFile("movra/samples/SampleInterface.xml");
 const std::string kProfile = sourceDataFile("movra/DefaultProfiles/SevereMovra.xml");
 
+// The form of the command: the profile loaded into the Describe User form over
+// the seeded source, the grip strength and wrist range taken from the sliders.
+struct CommandForm {
+    explicit CommandForm(std::uint64_t seed) : random(RandomSource::reproducible(seed)) {
+        form.loadProfileFile(kProfile);
+        UserValues& user = form.userValues();
+        user.GS = form.findChild<QSlider*>("sldGS")->value();
+        user.ROMW = form.findChild<QSlider*>("sldROMW")->value();
+    }
+    // The configuration and tables beside the command, before the form reads them.
+    bool besideTheCommand = [] {
+        setProgramFolder(std::filesystem::path(VELMORA_EXECUTABLE).parent_path().string());
+        return true;
+    }();
+    QApplication& app = qtApp();
+    RandomSource random;
+    ScriptedMessages messages;
+    ScriptedFileDialog dialog;
+    frmParam form{{&messages, &dialog, &random}};
+};
+
+LayoutState layoutOf(const std::string& layoutFile) {
+    LayoutState layout;
+    ReadScreenConfiguration(layout);
+    if (layoutFile == kXmlLayout) ReadXmlLayout(layout, layoutFile);
+    else ReadTextLayout(layout, layoutFile);
+    return layout;
+}
+
 // The movement times and reductions of `runs` double-clicks at (x, y), computed
 // with the engine as the simulation window runs it.
 std::vector<std::pair<std::string, std::string>> engineRuns(std::uint64_t seed, const std::string& layoutFile, int x,
                                                              int y, int runs, PointingDevice device,
                                                              AdaptationChoices choices) {
-    QApplication& app = qtApp();
-    (void)app;
-    // The configuration and tables beside the command.
-    setProgramFolder(std::filesystem::path(VELMORA_EXECUTABLE).parent_path().string());
-    RandomSource random = RandomSource::reproducible(seed);
-    ScriptedMessages messages;
-    ScriptedFileDialog dialog;
-    frmParam form({&messages, &dialog, &random});
-    form.loadProfileFile(kProfile);
+    CommandForm command(seed);
+    frmParam& form = command.form;
     UserValues& user = form.userValues();
-    user.GS = form.findChild<QSlider*>("sldGS")->value();
-    user.ROMW = form.findChild<QSlider*>("sldROMW")->value();
 
     TempDir dir;
     OutputFiles files(dir.path().string());
@@ -129,6 +153,81 @@ TEST(MovraCommand, SeedRepeatsRunsAndDrawingByteForByte) {
     EXPECT_NE(first.out.find("standard deviation: "), std::string::npos);
 }
 
+TEST(MovraCommand, RunsWithoutAMovementTimeAreLeftOutOfTheFiguresAndCounted) {
+    // Touch runs on the small "?" button: some taps hit it, and those runs show
+    // no movement time.
+    const auto expected = engineRuns(4, kTextLayout, 1194, 34, 10, PointingDevice::Touch, {});
+    std::vector<double> times;
+    for (const auto& [time, reduction] : expected)
+        if (!time.empty()) times.push_back(std::stod(time));
+    const std::size_t leftOut = expected.size() - times.size();
+    ASSERT_GT(leftOut, 0u);
+    ASSERT_GT(times.size(), 0u);
+    double mean = 0;
+    for (double t : times) mean += t / static_cast<double>(times.size());
+
+    const std::vector<std::string> args{"movra", "--image", kImage, "--layout", kTextLayout, "--target", "1194,34",
+                                        "--runs", "10", "--seed", "4", "--device", "touch", "--profile", kProfile};
+    ProcessResult text = runVelmora(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find("movement time - ms"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("a tap hit the target, no movement time"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("mean: movement time " + figureText(mean, 2) + " ms"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("left out of these figures: " + std::to_string(leftOut) + " of 10 runs without a movement time"),
+              std::string::npos)
+        << text.out;
+
+    // As CSV, here written to a file: empty cells and the count.
+    TempDir dir;
+    std::vector<std::string> csvArgs = args;
+    csvArgs.insert(csvArgs.end(), {"--csv", dir.file("runs.csv")});
+    ProcessResult csv = runVelmora(csvArgs);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out, "");
+    const std::vector<std::string> lines = readLines(dir.file("runs.csv"));
+    EXPECT_EQ(lines.back(), "runs left out," + std::to_string(leftOut));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "mean," + figureText(mean, 2)), lines.end());
+}
+
+TEST(MovraCommand, AllTargetsGivesTheAnalysisOfTheEngineForAnyJobs) {
+    TempDir dir;
+    auto run = [&](const std::string& jobs, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"movra", "--image", kImage, "--layout", kXmlLayout, "--all-targets", "--runs", "3",
+                                      "--seed", "8", "--device", "stylus", "--adapt", "damping", "--profile", kProfile,
+                                      "--jobs", jobs};
+        args.insert(args.end(), more.begin(), more.end());
+        return runVelmora(args);
+    };
+    ProcessResult one = run("1");
+    ProcessResult two = run("2", {"--draw", dir.file("map.png"), "--measure", "first-tap"});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, two.out);
+
+    CommandForm command(8);
+    AnalysisSettings settings;
+    settings.user = command.form.userValues();
+    settings.device = PointingDevice::Stylus;
+    settings.adaptations.damping = true;
+    settings.runs = 3;
+    settings.seed = 8;
+    const auto analysis = analyseTargets(layoutOf(kXmlLayout), settings);
+    ASSERT_TRUE(analysis);
+    std::string table;
+    for (const std::string& line : analysisCsvLines(*analysis)) table += line + "\n";
+    EXPECT_EQ(one.out, table);
+
+    const QImage map(QString::fromStdString(dir.file("map.png")));
+    EXPECT_EQ(map.size(), QSize(1280, 800 + 64));
+
+    // --csv FILE writes the table there (CR LF lines) and prints nothing.
+    ProcessResult toFile = run("2", {"--csv", dir.file("table.csv")});
+    ASSERT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(readLines(dir.file("table.csv")), analysisCsvLines(*analysis));
+    EXPECT_NE(readFileBytes(dir.file("table.csv")).find("\r\n"), std::string::npos);
+}
+
 TEST(MovraCommand, BadInputIsOneLineAndDrawsNothing) {
     TempDir dir;
     const std::string junk = dir.write("junk.png", "not a picture");
@@ -145,6 +244,12 @@ TEST(MovraCommand, BadInputIsOneLineAndDrawsNothing) {
         {"target off the picture", {"--image", kImage, "--layout", kTextLayout, "--target", "640,800"}, 2},
         {"unknown adaptation", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--adapt", "magnet"}, 2},
         {"unknown device", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--device", "pen"}, 2},
+        {"neither a target nor all targets", {"--image", kImage, "--layout", kTextLayout}, 2},
+        {"a target and all targets", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--all-targets"}, 2},
+        {"jobs for one target", {"--image", kImage, "--layout", kTextLayout, "--target", "1,1", "--jobs", "2"}, 2},
+        {"unknown measure", {"--image", kImage, "--layout", kTextLayout, "--all-targets", "--measure", "speed"}, 2},
+        {"a measure the device has not", {"--image", kImage, "--layout", kTextLayout, "--all-targets", "--measure", "taps"}, 2},
+        {"no jobs", {"--image", kImage, "--layout", kTextLayout, "--all-targets", "--jobs", "0"}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

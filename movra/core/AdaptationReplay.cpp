@@ -80,7 +80,7 @@ void AdaptationReplay::LoadRecordedPath() {
 
     std::vector<std::string> lines;
     try {
-        lines = readLines(m_files.pathFile());
+        lines = m_files.pathFileLines();
     } catch (const FileError&) {
         return;  // no path file: no points
     }
@@ -195,6 +195,12 @@ void AdaptationReplay::GravityWell() {
     pointer = EffectivePointer{static_cast<double>(current.x), static_cast<double>(current.y)};
 }
 
+void AdaptationReplay::startFrom(const PathPoint& first) {
+    m_adapt.Current = first;
+    m_adapt.PreviousX = first.x;
+    m_adapt.PreviousY = first.y;
+}
+
 void AdaptationReplay::setReplayConstants() {
     m_adapt.Alpha = 0.8;
     m_adapt.DampingFactor = 0.001;
@@ -215,6 +221,10 @@ AdaptationOutcome AdaptationReplay::SimulateAdaptation(const AdaptationChoices& 
     const std::vector<PathPoint>& recorded = m_adapt.RecordedPath;
     std::vector<PathPoint>& adapted = m_adapt.AdaptedPath;
     const std::size_t n = recorded.size();
+    // Each replay starts on its own first point: carried over from the last
+    // replay (or (0, 0) at program start), the first step would average or damp
+    // against a far-away point and add a long stroke to the adapted path.
+    if (n > 0) startFrom(recorded.front());
     // Points beyond this replay's keep what earlier replays left there.
     if (adapted.size() < std::max<std::size_t>(n, 1)) adapted.resize(std::max<std::size_t>(n, 1));
     if (n > 0) adapted[0] = recorded[0];

@@ -72,6 +72,9 @@ public:
     void GravityWell();
     // Alpha 0.8, DampingFactor 0.001, CaptureRadius from the smallest target.
     void setReplayConstants();
+    // Current and Previous both become `first`, so the replay's first step
+    // starts where its path starts.
+    void startFrom(const PathPoint& first);
 
 private:
     bool cursorInTarget() const;

@@ -1,5 +1,6 @@
 #include "movra/core/Layouts.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -71,6 +72,10 @@ void countRow(LayoutState& layout, const LayoutTarget& row) {
     skipIfFails([&] { layout.TargetCount = checkedInt16(static_cast<long long>(layout.TargetCount) + 1); });
 }
 
+// A full list takes no more rows; reading on would only fail on every further
+// target (and a layout with many of them would keep the window busy for minutes).
+bool listFull(const LayoutState& layout) { return layout.TargetCount >= kMaxTargetRows; }
+
 void startMinimumSizes(LayoutState& layout) {
     layout.MinTargetHeight = layout.ScreenHeight;
     layout.MinTargetWidth = layout.ScreenWidth;
@@ -116,6 +121,7 @@ void ReadXmlLayout(LayoutState& layout, const std::string& layoutFile) {
         // Every button of the whole document, not only those of this SCREEN, so a
         // second qualifying SCREEN reads them all again.
         for (const pugi::xpath_node& match : items) {
+            if (listFull(layout)) return;
             pugi::xml_node item = match.node();
             if (!attributeZeroIs(item, "button")) continue;
             LayoutTarget* row = nullptr;
@@ -134,7 +140,7 @@ void ReadTextLayout(LayoutState& layout, const std::string& layoutFile) {
     std::vector<std::string> lines;
     if (!skipIfFails([&] { lines = readLines(normalizeSeparators(layoutFile)); })) return;
     for (const std::string& line : lines) {
-        if (line.find_first_not_of(' ') == std::string::npos) break;
+        if (line.find_first_not_of(' ') == std::string::npos || listFull(layout)) break;
         LayoutTarget* row = nullptr;
         if (!skipIfFails([&] { row = &rowFor(layout, layout.TargetCount); })) continue;
         std::vector<std::string> fields = split(line, ',');
@@ -152,8 +158,8 @@ void AppendLayoutRecord(const std::string& record, const std::string& fileName) 
 }
 
 std::string layoutRecordText(double x1, double y1, double x2, double y2) {
-    return decimalText(x1) + "," + decimalText(y1) + "," + decimalText(std::fabs(x1 - x2)) + "," +
-           decimalText(std::fabs(y1 - y2));
+    return decimalText(std::min(x1, x2)) + "," + decimalText(std::min(y1, y2)) + "," +
+           decimalText(std::fabs(x1 - x2)) + "," + decimalText(std::fabs(y1 - y2));
 }
 
 std::string layoutRecordFileName(const std::string& imageFileTitle) {

@@ -20,6 +20,8 @@ struct LayoutTarget {
 };
 
 inline constexpr int kInitialTargetRows = 21;  // rows 0-20
+// The most rows a reading fills: TargetCount is a 16-bit count.
+inline constexpr int kMaxTargetRows = 32767;
 
 // The target list and screen configuration, one object per program. The
 // simulation window, the touch runs and the adaptations read it.
@@ -50,9 +52,9 @@ void Reset(LayoutState& layout, const std::function<void()>& attachedResets,
 void ReadScreenConfiguration(LayoutState& layout, const std::function<void()>& attachedResets = {});
 
 // Read `layoutFile` into the target list from row TargetCount on, starting the
-// minimum sizes from the screen size. A failing step is skipped: an unreadable
-// file reads nothing, a missing or bad field leaves that value as it was. Never
-// throw.
+// minimum sizes from the screen size, and stop once kMaxTargetRows rows are
+// filled. A failing step is skipped: an unreadable file reads nothing, a missing
+// or bad field leaves that value as it was. Never throw.
 void ReadXmlLayout(LayoutState& layout, const std::string& layoutFile);
 void ReadTextLayout(LayoutState& layout, const std::string& layoutFile);
 
@@ -61,8 +63,9 @@ void ReadTextLayout(LayoutState& layout, const std::string& layoutFile);
 // be written.
 void AppendLayoutRecord(const std::string& record, const std::string& fileName);
 
-// The record of a rectangle recorded from (x1, y1) to (x2, y2): "x1,y1,|x1-x2|,|y1-y2|",
-// each number in its shortest decimal form ("500,300,80,40").
+// The record of the rectangle spanned by the corners (x1, y1) and (x2, y2),
+// clicked in either order: its left, top, width and height, each number in its
+// shortest decimal form (corners (500, 300) and (420, 260) give "420,260,80,40").
 std::string layoutRecordText(double x1, double y1, double x2, double y2);
 // The layout file name for an interface image's file title: its last four
 // characters replaced by ".txt" ("Home.bmp" gives "Home.txt"). A title shorter

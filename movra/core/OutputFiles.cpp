@@ -52,6 +52,8 @@ void OutputFiles::ClearPathFiles() const {
     if (failure) throw *failure;
 }
 
+std::vector<std::string> OutputFiles::pathFileLines() const { return readLines(pathFile()); }
+
 void OutputFiles::appendErrorCountHeader() const {
     guarded([&] { appendLine(fileBeside(kErrorCountFileName), kErrorCountHeader); });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/core/TextFile.h"
 
@@ -29,6 +30,7 @@ public:
     OutputFiles() = default;
     // Files go to `folder`.
     explicit OutputFiles(std::string folder);
+    virtual ~OutputFiles() = default;
 
     void setFailureHandler(FailureHandler handler) { m_onFailure = std::move(handler); }
     void setDateTimeText(DateTimeText text) { m_dateTime = std::move(text); }
@@ -40,15 +42,20 @@ public:
     // "CriticalTasks_" + GS in decimal (no leading blank) + ".txt" in folder().
     std::string criticalTaskLog(double gs) const;
 
+    // The writes and the reading back are virtual so runs that must leave the
+    // program's files alone (the target analysis) can keep them in memory.
+
     // Appends `text` as one line to the critical-task log of grip strength `gs`.
-    void LogCriticalTask(double gs, std::string_view text) const;
+    virtual void LogCriticalTask(double gs, std::string_view text) const;
     // Appends `text` as one line to the file `name` in folder().
-    void writedata(std::string_view text, std::string_view name) const;
+    virtual void writedata(std::string_view text, std::string_view name) const;
     // Empties (creating) "Path.txt" and then "Path_1.txt". Tries both; throws
     // the first FileError after both were attempted.
-    void ClearPathFiles() const;
+    virtual void ClearPathFiles() const;
     // Appends the header line of "Errors.txt" (every load of the window).
-    void appendErrorCountHeader() const;
+    virtual void appendErrorCountHeader() const;
+    // The lines of the path file; throws FileError when it cannot be read.
+    virtual std::vector<std::string> pathFileLines() const;
 
     // The current local date and time text ("2026-12-12 13:52:03" by default).
     std::string dateTimeText() const;

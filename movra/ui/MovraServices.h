@@ -13,6 +13,9 @@ struct MovraServices {
     MessageService* messages = nullptr;
     FileDialogService* dialog = nullptr;  // the one dialog of the Describe User form
     UniformSource* source = nullptr;      // the program's uniform generator
+    // The target map's own dialog, so saving a map never changes the file name
+    // the form's dialog keeps.
+    FileDialogService* mapDialog = nullptr;
 };
 
 }  // namespace velmora::movra

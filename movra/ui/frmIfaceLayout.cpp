@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "common/core/NumberText.h"
@@ -21,6 +23,35 @@ frmIfaceLayout::frmIfaceLayout(std::function<std::string()> imageTitle, WriteFai
     setMouseTracking(true);
     setPenWidth(3);
     setPenColour(QColor(2, 5, 5));
+    // Keys reach the window itself (Esc), as it has no control of its own.
+    setFocusPolicy(Qt::StrongFocus);
+
+    // A child label, not drawn on the picture, so the drawing holds only corners
+    // and rectangles.
+    m_howTo = new QLabel("Hold Shift and click two opposite corners of each target; Esc closes", this);
+    m_howTo->setObjectName("lblHowTo");
+    m_howTo->setAutoFillBackground(true);
+    m_howTo->setMargin(4);
+    m_howTo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeHowTo();
+}
+
+void frmIfaceLayout::placeHowTo() {
+    m_howTo->adjustSize();
+    m_howTo->move(0, height() - m_howTo->height());
+}
+
+void frmIfaceLayout::resizeEvent(QResizeEvent* event) {
+    PictureWindow::resizeEvent(event);
+    placeHowTo();
+}
+
+void frmIfaceLayout::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    PictureWindow::keyPressEvent(event);
 }
 
 void frmIfaceLayout::mouseMoveEvent(QMouseEvent* event) {

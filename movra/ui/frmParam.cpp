@@ -26,6 +26,7 @@
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
 #include "movra/ui/InterfaceImage.h"
+#include "movra/ui/ListChoiceBox.h"
 #include "movra/ui/MovraProfile.h"
 #include "movra/ui/MovraRunState.h"
 #include "movra/ui/WriteFailureNotice.h"
@@ -64,8 +65,7 @@ QSlider* slider(const char* name, int minimum, int maximum) {
 }
 
 // An editable list of the whole numbers first..last, written in decimal.
-QComboBox* numberList(const char* name, int first, int last) {
-    auto* combo = new QComboBox;
+QComboBox* numberList(const char* name, int first, int last, QComboBox* combo = new QComboBox) {
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -97,6 +97,7 @@ frmParam::frmParam(MovraServices services, QWidget* parent)
 
     m_services.messages = injectedOr<QtMessageService>(m_services.messages, m_ownMessages, this);
     m_services.dialog = injectedOr<QtFileDialog>(m_services.dialog, m_ownDialog, this);
+    m_services.mapDialog = injectedOr<QtFileDialog>(m_services.mapDialog, m_ownMapDialog, this);
     m_messages = m_services.messages;
     m_dialog = m_services.dialog;
     m_writeFailures->setMessages(m_messages);
@@ -234,8 +235,12 @@ QWidget* frmParam::buildHandTab() {
 
 QWidget* frmParam::buildDemographyTab() {
     auto* page = new QWidget;
-    m_cmbAge = numberList("cmbAge", 0, 100);
-    connect(m_cmbAge, &QComboBox::activated, this, [this](int) { updateHandMetrics(); });
+    auto* age = new ListChoiceBox;
+    m_cmbAge = numberList("cmbAge", 0, 100, age);
+    // Only a choice from the list computes: an edit that merely finishes (the
+    // focus leaving the box, Enter) would overwrite metrics moved by hand or
+    // loaded from a profile.
+    connect(age, &ListChoiceBox::chosenFromList, this, [this](int) { updateHandMetrics(); });
 
     m_option1 = option("Male", "Option1");
     m_option2 = option("Female", "Option2");

@@ -94,6 +94,7 @@ public:
     MovraRunState& runState() { return *m_run; }
     WriteFailureNotice& writeFailures() { return *m_writeFailures; }
     FileDialogService& commonDialog() { return *m_dialog; }
+    FileDialogService& mapDialog() { return *m_services.mapDialog; }
     MessageService& messages() { return *m_messages; }
     // True when the messages are Qt's own boxes (not injected), so another
     // window may show its boxes over itself.
@@ -144,6 +145,7 @@ private:
     MovraServices m_services;
     std::unique_ptr<MessageService> m_ownMessages;
     std::unique_ptr<FileDialogService> m_ownDialog;
+    std::unique_ptr<FileDialogService> m_ownMapDialog;
     std::unique_ptr<UniformSource> m_ownSource;
     MessageService* m_messages = nullptr;
     FileDialogService* m_dialog = nullptr;

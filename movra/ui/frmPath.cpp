@@ -1,16 +1,24 @@
 #include "movra/ui/frmPath.h"
 
 #include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include "common/core/NumberText.h"
 #include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
+#include "common/core/UniformSource.h"
+#include "common/ui/NamedControls.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
+#include "movra/ui/AnalysisProgress.h"
 #include "movra/ui/MovraRunState.h"
 #include "movra/ui/frmParam.h"
+#include "movra/ui/frmTargetMap.h"
 
 namespace velmora::movra {
 
@@ -42,6 +50,27 @@ frmPath::frmPath(frmParam& form, QWidget* parent) : PictureWindow(parent), m_for
     QPalette palette = m_txtResult->palette();
     palette.setColor(QPalette::Text, QColor(0, 0, 255));
     m_txtResult->setPalette(palette);
+
+    // Analyse All Targets, in a corner away from the picture's top left where
+    // the screen is larger than the picture. The window keeps the keyboard focus
+    // (clicking the picture gives it back) so the A key works too.
+    setFocusPolicy(Qt::ClickFocus);
+    m_analysisBar = new QWidget(this);
+    m_analysisBar->setObjectName("fraAnalysis");
+    m_analysisBar->setAutoFillBackground(true);
+    m_spnRuns = new QSpinBox;
+    m_spnRuns->setObjectName("spnRuns");
+    m_spnRuns->setRange(1, 1000);
+    m_spnRuns->setValue(kDefaultAnalysisRuns);
+    auto* cmdAnalyse = button("Analyse All Targets", "cmdAnalyse");
+    cmdAnalyse->setFocusPolicy(Qt::NoFocus);
+    connect(cmdAnalyse, &QPushButton::clicked, this, [this] { analyseAllTargets(); });
+    auto* bar = new QHBoxLayout(m_analysisBar);
+    bar->setContentsMargins(6, 4, 6, 4);
+    bar->addWidget(label("Runs per target:"));
+    bar->addWidget(m_spnRuns);
+    bar->addWidget(cmdAnalyse);
+    placeAnalysisBar();
 
     // Load: one more header line in the error-count file. A failed write has
     // been reported by the output files already.
@@ -85,6 +114,51 @@ PointerRuns::DoubleClickOutcome frmPath::doubleClicked() {
     // the designer already.
     skipIfFails([&] { outcome = runs.doubleClick(chosenDevice(), chosenAdaptations()); });
     return outcome;
+}
+
+frmTargetMap* frmPath::analyseAllTargets() {
+    AnalysisSettings settings;
+    settings.user = m_form.userValues();
+    settings.device = chosenDevice();
+    settings.adaptations = chosenAdaptations();
+    settings.runs = m_spnRuns->value();
+    // Like every run of the windows, each analysis differs from the last.
+    settings.seed = systemClockTicks();
+    std::optional<TargetAnalysis> analysis = analyseWithProgress(m_form.layout(), settings, this);
+    if (!analysis) return nullptr;
+
+    delete m_map.data();
+    m_map = new frmTargetMap(picture(), std::move(*analysis), *m_messages, m_form.mapDialog(), this);
+    m_map->show();
+    m_map->raise();
+    m_map->activateWindow();
+    return m_map;
+}
+
+frmTargetMap* frmPath::targetMap() const { return m_map; }
+
+void frmPath::placeAnalysisBar() {
+    m_analysisBar->adjustSize();
+    m_analysisBar->move(width() - m_analysisBar->width(), height() - m_analysisBar->height());
+}
+
+void frmPath::keyPressEvent(QKeyEvent* event) {
+    // A or Shift+A; with Ctrl or Alt it is some other command's key.
+    if (event->key() == Qt::Key_A && (event->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        analyseAllTargets();
+        return;
+    }
+    PictureWindow::keyPressEvent(event);
+}
+
+void frmPath::resizeEvent(QResizeEvent* event) {
+    PictureWindow::resizeEvent(event);
+    placeAnalysisBar();
+}
+
+void frmPath::showEvent(QShowEvent* event) {
+    PictureWindow::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
 }
 
 void frmPath::mouseMoveEvent(QMouseEvent* event) {

@@ -5,8 +5,13 @@
 // the screen centre to the pointer, replays the path through the ticked
 // adaptations and empties the path files. The window is the runs' canvas and
 // shows their messages and their text in txtResult.
+//
+// "Analyse All Targets" (the button in the corner, or the A key) runs the target
+// analysis and opens the "Target Map" window; the drawing stays as it was.
 
 #include <memory>
+
+#include <QPointer>
 #include <string>
 
 #include "movra/core/PathCanvas.h"
@@ -14,6 +19,7 @@
 #include "movra/ui/PictureWindow.h"
 
 class QPlainTextEdit;
+class QSpinBox;
 
 namespace velmora {
 class MessageService;
@@ -22,6 +28,7 @@ class MessageService;
 namespace velmora::movra {
 
 class frmParam;
+class frmTargetMap;
 
 class frmPath : public PictureWindow, public PathCanvas, public RunReporter {
     Q_OBJECT
@@ -44,6 +51,12 @@ public:
 
     QPlainTextEdit* resultBox() const { return m_txtResult; }
 
+    // "Analyse All Targets" with the runs per target set beside the button; the
+    // map window it opened, or null when cancelled.
+    frmTargetMap* analyseAllTargets();
+    // The open map window, else null.
+    frmTargetMap* targetMap() const;
+
     // PathCanvas over the persistent drawing.
     void setDrawWidth(int width) override;
     void setForeColor(Rgb colour) override;
@@ -61,12 +74,20 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     frmParam& m_form;
     std::unique_ptr<MessageService> m_ownMessages;
     MessageService* m_messages = nullptr;
     QPlainTextEdit* m_txtResult = nullptr;
+
+    void placeAnalysisBar();
+    QWidget* m_analysisBar = nullptr;
+    QSpinBox* m_spnRuns = nullptr;
+    QPointer<frmTargetMap> m_map;
 };
 
 }  // namespace velmora::movra

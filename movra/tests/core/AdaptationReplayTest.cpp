@@ -176,23 +176,119 @@ TEST(SimulateAdaptation, WithoutCaptureTheAdaptedPathIsTheRecordedOneDelayed) {
     }
 }
 
-TEST(SimulateAdaptation, FirstReplayStartsFromTheCornerAndLaterOnesCarryOn) {
-    ReplayFixture f;
-    const std::vector<std::string> path = {" 100, 100", " 110, 100", " 120, 100"};
-    f.writePath(path);
-    // First replay: the first step averages (100, 100) with (0, 0).
-    AdaptationOutcome first = f.runs.SimulateAdaptation({.expAvg = true}, PointingDevice::Mouse);
-    EXPECT_EQ(first.recordedLength, 20);
-    EXPECT_EQ(first.adaptedLength, 62);  // 28.28 -> 28, + 34.41 -> 62
-    EXPECT_EQ(first.reduction, -210);
-    EXPECT_EQ(f.report.messages, std::vector<std::string>{"Reduction in Distance moved -210%"});
-    EXPECT_EQ(f.report.resultText, " Reduction in Distance moved due to Exponential Average is -210%");
+TEST(SimulateAdaptation, EveryReplayStartsOnItsOwnFirstPoint) {
+    // However the previous replay ended (or (0, 0) at program start), the first
+    // step averages or damps the first recorded point with itself.
+    struct Row {
+        const char* name;
+        AdaptationChoices choices;
+        double adaptedLength;  // A = (100, 100), (100, 100), (108, 100) for the average
+        std::int32_t reduction;
+    };
+    const Row rows[] = {
+        {"average", {.expAvg = true}, 8, 60},
+        {"damping with N = 1", {.damping = true}, 9, 55},  // 10 / 1.1 = 9.09 -> 9
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReplayFixture f;
+        f.normals = test::ScriptedNormals({}, 1);
+        const std::vector<std::string> path = {" 100, 100", " 110, 100", " 120, 100"};
+        for (PathPoint before : {PathPoint{0, 0}, PathPoint{900, 700}}) {
+            f.state.adaptation.Current = before;
+            f.state.adaptation.PreviousX = before.x;
+            f.state.adaptation.PreviousY = before.y;
+            f.report = RecordedReport{};
+            f.writePath(path);
+            AdaptationOutcome outcome = f.runs.SimulateAdaptation(row.choices, PointingDevice::Mouse);
+            EXPECT_EQ(outcome.recordedLength, 20);
+            EXPECT_EQ(outcome.adaptedLength, row.adaptedLength);
+            EXPECT_EQ(outcome.reduction, row.reduction);
+            EXPECT_EQ(f.state.adaptation.AdaptedPath[1], (PathPoint{100, 100}));
+            EXPECT_EQ(f.report.messages,
+                      std::vector<std::string>{"Reduction in Distance moved " + numberText(row.reduction) + "%"});
+        }
+    }
+}
 
-    // The next replay starts from the last point the first one took (110, 100).
-    f.writePath(path);
-    AdaptationOutcome second = f.runs.SimulateAdaptation({.expAvg = true}, PointingDevice::Mouse);
-    EXPECT_EQ(second.adaptedLength, 8);
-    EXPECT_EQ(second.reduction, 60);
+// Double-clicks of one program with a real random source, as the window runs
+// them one after another.
+struct SeededProgram {
+    SeededProgram(std::uint64_t seed, double gs, std::int16_t tremor) : source(RandomSource::reproducible(seed)) {
+        user.GS = gs;
+        user.ROMW = 62;
+        user.Tremor = tremor;
+        layout.ScreenWidth = 1280;
+        layout.ScreenHeight = 800;
+        layout.TargetList[0] = LayoutTarget{60, 104, 200, 48};
+        layout.TargetList[1] = LayoutTarget{1020, 380, 40, 40};
+        layout.TargetList[2] = LayoutTarget{300, 700, 130, 40};
+        layout.TargetCount = 3;
+        layout.MinTargetWidth = 40;
+        layout.MinTargetHeight = 40;
+    }
+    PointerRuns::DoubleClickOutcome doubleClickOn(int row, PointingDevice device, AdaptationChoices choices) {
+        const LayoutTarget& t = layout.TargetList[static_cast<std::size_t>(row)];
+        const double x = t.left + t.width / 2, y = t.top + t.height / 2;
+        state.runPoints.point[1] = PixelPoint{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+        chooseTarget(state, layout, x, y);
+        report = RecordedReport{};
+        return runs.doubleClick(device, choices);
+    }
+
+    RandomSource source;
+    NormalDeviate normal{source};
+    UserValues user;
+    LayoutState layout;
+    PointerState state;
+    NullCanvas canvas;
+    RecordedReport report;
+    velmora::test::TempDir dir;
+    OutputFiles files{dir.path().string()};
+    PointerRuns runs{user, layout, state, normal, canvas, report, files};
+};
+
+TEST(SimulateAdaptation, AverageAloneNeverLengthensAPath) {
+    // Each output mixes two neighbouring recorded points, so the adapted path
+    // cuts corners of the recorded one and can only be shorter; the texts keep
+    // their form.
+    const PointingDevice devices[] = {PointingDevice::Mouse, PointingDevice::TrackBall, PointingDevice::Touch,
+                                      PointingDevice::Stylus};
+    const std::pair<double, std::int16_t> users[] = {{16, 200}, {8, 800}};
+    int replays = 0;
+    for (PointingDevice device : devices) {
+        for (auto [gs, tremor] : users) {
+            for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+                SeededProgram program(seed, gs, tremor);
+                for (int row : {0, 1, 2, 1}) {
+                    auto outcome = program.doubleClickOn(row, device, {.expAvg = true});
+                    SCOPED_TRACE("device " + std::to_string(static_cast<int>(device)) + " GS " + decimalText(gs) +
+                                 " seed " + std::to_string(seed) + " target " + std::to_string(row));
+                    ASSERT_TRUE(outcome.adaptation);
+                    const AdaptationOutcome& replay = *outcome.adaptation;
+                    EXPECT_LE(replay.adaptedLength, replay.recordedLength);
+                    const std::string& text = program.report.resultText;
+                    if (!replay.reduction) {
+                        EXPECT_TRUE(text.ends_with(" Reduction in Distance moved due to Exponential Average is 0%"))
+                            << text;
+                        continue;
+                    }
+                    ++replays;
+                    EXPECT_GE(*replay.reduction, 0);
+                    const std::string percent = numberText(*replay.reduction) + "%";
+                    EXPECT_EQ(program.report.messages.back(), "Reduction in Distance moved " + percent);
+                    EXPECT_TRUE(text.ends_with(" Reduction in Distance moved due to Exponential Average is " + percent))
+                        << text;
+                    if (outcome.run.movementTime) {
+                        EXPECT_TRUE(text.starts_with("Approximate Movement Time: " +
+                                                     numberText(*outcome.run.movementTime) + " msec. Reduction"))
+                            << text;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(replays, 300);
 }
 
 TEST(SimulateAdaptation, LabelAndTheTextForNoDistance) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -102,6 +103,34 @@ TEST_F(LayoutsTest, MoreThanTwentyOneTargetsAreKept) {
     EXPECT_EQ(layout.TargetCount, 30);
     ASSERT_GE(layout.TargetList.size(), 30u);
     EXPECT_EQ(layout.TargetList[29].left, 29);
+}
+
+TEST_F(LayoutsTest, AFullTargetListStopsTheReading) {
+    // Two qualifying screens read 2 x 20000 buttons; the list is full after
+    // 32767 rows, and nothing is written past them.
+    std::string xml = "<config><visual><SCREEN kind=\"visual\"/><SCREEN kind=\"visual\">";
+    for (int i = 0; i < 20000; ++i) xml += item("button", "0", "0", std::to_string(i).c_str(), "10");
+    xml += "</SCREEN></visual></config>";
+    std::string text;
+    for (int i = 0; i < 33000; ++i) text += std::to_string(i % 1000) + ",0," + std::to_string(i) + ",10\n";
+    const struct {
+        const char* what;
+        std::function<void(LayoutState&)> read;
+        double lastWidth;
+    } cases[] = {
+        {"xml", [&](LayoutState& l) { ReadXmlLayout(l, dir.write("many.xml", xml)); }, 32766 - 20000},
+        {"text", [&](LayoutState& l) { ReadTextLayout(l, dir.write("many.txt", text)); }, 32766},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutState fresh;
+        fresh.ScreenWidth = 1280;
+        fresh.ScreenHeight = 800;
+        c.read(fresh);
+        EXPECT_EQ(fresh.TargetCount, kMaxTargetRows);
+        EXPECT_EQ(fresh.TargetList.size(), static_cast<std::size_t>(kMaxTargetRows));
+        EXPECT_EQ(fresh.TargetList.back().width, c.lastWidth);
+    }
 }
 
 TEST_F(LayoutsTest, MissingLayoutReadsNothing) {
@@ -221,8 +250,10 @@ TEST_F(LayoutsTest, ResetRunsTheAttachedResetsFirstAndClearsThePathFilesLast) {
 }
 
 TEST_F(LayoutsTest, RecordingAppendsRecordsBesideTheProgram) {
-    EXPECT_EQ(layoutRecordText(500, 300, 420, 260), "500,300,80,40");
-    EXPECT_EQ(layoutRecordText(412, 230, 508, 270), "412,230,96,40");
+    // The two corners may come in any order; the record is the rectangle they span.
+    const double corners[][4] = {{412, 230, 508, 270}, {508, 270, 412, 230}, {508, 230, 412, 270}, {412, 270, 508, 230}};
+    for (const auto& c : corners) EXPECT_EQ(layoutRecordText(c[0], c[1], c[2], c[3]), "412,230,96,40") << c[0] << "," << c[1];
+    EXPECT_EQ(layoutRecordText(1220, 700, 700, 100), "700,100,520,600");
 
     struct Row {
         const char* title;

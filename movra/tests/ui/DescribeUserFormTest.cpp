@@ -12,7 +12,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <QAbstractItemView>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
+#include <functional>
 #include <QTest>
 
 #include "common/core/NumberText.h"
@@ -134,7 +138,7 @@ TEST_F(DescribeUserForm, ConditionBoxEnablesItsSeverityAndTheHandMetricsFollow) 
     EXPECT_EQ(form->userValues().Tremor, 25);
 }
 
-TEST_F(DescribeUserForm, SexOptionsActOnFocusAndAgeOnlyWhenChosenFromTheList) {
+TEST_F(DescribeUserForm, SexOptionsActOnFocus) {
     focus(control<QRadioButton>("Option2"));
     EXPECT_TRUE(control<QRadioButton>("Option2")->isChecked());
     EXPECT_EQ(form->userValues().Sex, "F");
@@ -153,16 +157,122 @@ TEST_F(DescribeUserForm, SexOptionsActOnFocusAndAgeOnlyWhenChosenFromTheList) {
     control<QRadioButton>("Option1")->setChecked(true);
     focus(control<QRadioButton>("Option1"), Qt::MouseFocusReason);
     EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);
+}
 
-    // Typing an age computes nothing; choosing one from the list does.
+// A wheel turned over a widget by `steps` notches towards the user.
+void turnWheelOver(QWidget* widget, int steps) {
+    const QPointF at = QRectF(widget->rect()).center();
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * steps), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+class AgeList : public DescribeUserForm {
+protected:
+    void SetUp() override {
+        DescribeUserForm::SetUp();
+        openDemography();
+    }
+    // A fresh form, shown, on the Demography page with the focus in the age box.
+    void openDemography() {
+        form = std::make_unique<frmParam>(MovraServices{&messages, &dialog, &source});
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        age = control<QComboBox>("cmbAge");
+        auto* tabs = control<QTabWidget>("SSTab1");
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
+        ASSERT_EQ(tabs->currentIndex(), 2);
+        // Looking at the page hands the box the focus.
+        if (!age->hasFocus()) age->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(age->hasFocus());
+    }
+    QComboBox* age = nullptr;
+};
+
+TEST_F(AgeList, AnEditThatMerelyFinishesComputesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void()> finish;
+        bool runs = false;  // Run Simulation
+    };
+    const Case cases[] = {
+        {"Enter", [this] { QTest::keyClick(age, Qt::Key_Return); }},
+        {"a click in the height box", [this] { QTest::mouseClick(control<QLineEdit>("txtheight"), Qt::LeftButton); }},
+        {"another page", [this] {
+             QTabBar* bar = control<QTabWidget>("SSTab1")->tabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+         }},
+        {"Run Simulation", [this] {
+             dialog.queueCancel();
+             QTest::mouseClick(control<QPushButton>("Command1"), Qt::LeftButton);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDemography();
+        const double romw = form->userValues().ROMW;
+        dragTo(control<QSlider>("sldGS"), 70);
+        ASSERT_EQ(form->userValues().GS, 70);
+        c.finish();
+        EXPECT_EQ(form->userValues().GS, 70);
+        EXPECT_EQ(control<QSlider>("sldGS")->value(), 70);
+        // Run Simulation takes the wrist range from its slider: floored, not drawn afresh.
+        EXPECT_EQ(form->userValues().ROMW, c.runs ? std::floor(romw) : romw) << "no fresh deviate";
+        EXPECT_EQ(age->currentText(), "40");
+    }
+
+    // A loaded profile's metrics stay the same way.
+    openDemography();
+    form->loadProfileFile(writeProfile("p.xml", "<Age>61</Age><Sex>M</Sex><Height>170</Height>",
+                                       "<GS>16</GS><ROMW>62</ROMW><Tremor>200</Tremor>"));
+    age->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(control<QLineEdit>("txtheight"), Qt::LeftButton);
+    EXPECT_EQ(form->userValues().GS, 16);
+    EXPECT_EQ(form->userValues().ROMW, 62);
+    EXPECT_EQ(form->userValues().Tremor, 200);
+
+    // Typing an age computes nothing either.
+    age->setFocus(Qt::TabFocusReason);
     typeInto("cmbAge", "30");
-    EXPECT_NEAR(form->userValues().GS, 63.48, 1e-9);
-    auto* age = control<QComboBox>("cmbAge");
-    age->setCurrentIndex(40);
-    QTest::keyClick(age, Qt::Key_Down);
-    EXPECT_EQ(age->currentText(), "41");
-    EXPECT_EQ(form->userValues().Age, 41);
-    EXPECT_NEAR(form->userValues().GS, 165 * 0.38 + 24.38 - 41 * 0.59, 1e-9);
+    EXPECT_EQ(form->userValues().GS, 16);
+    EXPECT_EQ(form->userValues().Age, 61);
+}
+
+TEST_F(AgeList, AChoiceFromTheListComputes) {
+    struct Case {
+        const char* what;
+        std::function<void()> choose;
+        int age;
+    };
+    const Case cases[] = {
+        {"arrow key", [this] { QTest::keyClick(age, Qt::Key_Down); }, 41},
+        {"wheel over the focused box", [this] { turnWheelOver(age, 1); }, 41},
+        {"popup", [this] {
+             age->showPopup();
+             QAbstractItemView* view = age->view();
+             view->setCurrentIndex(view->model()->index(30, 0));
+             QTest::keyClick(view, Qt::Key_Return);
+         }, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openDemography();
+        age->setCurrentIndex(40);
+        dragTo(control<QSlider>("sldGS"), 70);
+        c.choose();
+        EXPECT_EQ(age->currentText(), QString::number(c.age));
+        EXPECT_EQ(form->userValues().Age, c.age);
+        EXPECT_NEAR(form->userValues().GS, 165 * 0.38 + 24.38 - c.age * 0.59, 1e-9);
+    }
+
+    // Without the focus the wheel leaves the box and the metrics alone.
+    openDemography();
+    QTest::mouseClick(control<QLineEdit>("txtheight"), Qt::LeftButton);
+    dragTo(control<QSlider>("sldGS"), 70);
+    turnWheelOver(age, 1);
+    EXPECT_EQ(age->currentText(), "40");
+    EXPECT_EQ(form->userValues().GS, 70);
 }
 
 // Coming back to the Demography page hands the focus to the option clicked

@@ -2,7 +2,9 @@
 // Shift-only corner recording, the records appended to the layout named after
 // the picture, and the one notice when the program folder cannot be written.
 
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include "movra/tests/ui/MovraUiFixture.h"
@@ -46,9 +48,10 @@ TEST_F(LayoutRecording, ShiftReleasesRecordCornerPairsAndOtherReleasesDoNothing)
     EXPECT_TRUE(window.cornerPending());
     EXPECT_FALSE(fileExists(dataFile("/Home.txt")));
 
+    // Bottom-right first: the record is still the rectangle's left, top, width, height.
     release(&window, {420, 260}, Qt::ShiftModifier);
     EXPECT_FALSE(window.cornerPending());
-    EXPECT_EQ(readFileBytes(dataFile("/Home.txt")), "500,300,80,40\r\n");
+    EXPECT_EQ(readFileBytes(dataFile("/Home.txt")), "420,260,80,40\r\n");
     for (QPoint edge : {QPoint(460, 300), QPoint(420, 280), QPoint(460, 260), QPoint(500, 280)}) {
         EXPECT_EQ(drawnAt(window, edge.x(), edge.y()), QColor(2, 5, 5)) << edge.x() << "," << edge.y();
     }
@@ -56,8 +59,25 @@ TEST_F(LayoutRecording, ShiftReleasesRecordCornerPairsAndOtherReleasesDoNothing)
     // A second rectangle is appended after the first.
     release(&window, {20, 30}, Qt::ShiftModifier);
     release(&window, {120, 70}, Qt::ShiftModifier);
-    EXPECT_EQ(readFileBytes(dataFile("/Home.txt")), "500,300,80,40\r\n20,30,100,40\r\n");
+    EXPECT_EQ(readFileBytes(dataFile("/Home.txt")), "420,260,80,40\r\n20,30,100,40\r\n");
     EXPECT_EQ(messages.count(), 0u);
+}
+
+TEST_F(LayoutRecording, TheWindowSaysHowToRecordAndEscClosesIt) {
+    dialog.queueChoice(writePicture("Shop.bmp"));
+    form->createInterfaceLayout();
+    QPointer<frmIfaceLayout> window = form->layoutWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* howTo = window->findChild<QLabel*>("lblHowTo");
+    ASSERT_NE(howTo, nullptr);
+    EXPECT_TRUE(howTo->isVisible());
+    EXPECT_EQ(howTo->text(), "Hold Shift and click two opposite corners of each target; Esc closes");
+    EXPECT_EQ(window->drawing().pixelColor(howTo->geometry().center()), QColor(Qt::transparent))
+        << "the instruction stays off the drawing";
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY(window.isNull());
 }
 
 TEST_F(LayoutRecording, AnUnwritableProgramFolderIsReportedOnce) {
@@ -119,7 +139,7 @@ TEST_F(LayoutRecording, CreateInterfaceLayoutDialogSequence) {
     // The records go to the layout named after the chosen picture.
     release(window, {500, 300}, Qt::ShiftModifier);
     release(window, {420, 260}, Qt::ShiftModifier);
-    EXPECT_EQ(readFileBytes(dataFile("/Shop.txt")), "500,300,80,40\r\n");
+    EXPECT_EQ(readFileBytes(dataFile("/Shop.txt")), "420,260,80,40\r\n");
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QSlider>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,9 @@
 #include "common/testsupport/ScriptedDialogs.h"
 #include "common/testsupport/ScriptedSource.h"
 #include "common/testsupport/TempDir.h"
+#include "movra/ui/MovraRunState.h"
 #include "movra/ui/frmParam.h"
+#include "movra/ui/frmPath.h"
 
 namespace velmora::movra::test {
 
@@ -43,7 +48,7 @@ protected:
         fs::copy(data / "DefaultProfiles", dir.path() / "DefaultProfiles", fs::copy_options::recursive);
         fs::copy_file(fs::path(sourceDataFile("common")) / "DemoUser.xml", dir.path() / "DemoUser.xml");
         // The template whose headers every prepared interface image takes.
-        dir.write("Scene0.bmp", makeBmp24(1280, 800, Rgb{255, 255, 255}));
+        dir.write("Scene0.bmp", makeBmp24(1280, 800, velmora::test::Rgb{255, 255, 255}));
         setProgramFolder(dir.path().string());
         form = std::make_unique<frmParam>(MovraServices{&messages, &dialog, &source});
     }
@@ -60,11 +65,13 @@ protected:
         return found;
     }
 
-    // What a user does: types into a list's edit line, focuses an option.
+    // What a user does: replaces the text of a list's edit line key by key,
+    // focuses an option.
     void typeInto(const char* combo, const QString& text) {
         auto* box = control<QComboBox>(combo);
-        box->clearEditText();
-        box->setEditText(text);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, text);
     }
     static void focus(QWidget* widget, Qt::FocusReason reason = Qt::TabFocusReason) {
         QFocusEvent in(QEvent::FocusIn, reason);
@@ -84,7 +91,44 @@ protected:
     }
     // A small interface picture that the preparation centres on the screen.
     std::string writePicture(const std::string& name) {
-        return dir.write(name, makeBmp24(64, 40, Rgb{10, 120, 200}));
+        return dir.write(name, makeBmp24(64, 40, velmora::test::Rgb{10, 120, 200}));
+    }
+};
+
+// The Describe User form with the sample interface beside it, ready to run
+// the simulation.
+class SimulationWindowTest : public MovraUiTest {
+protected:
+    void SetUp() override {
+        MovraUiTest::SetUp();
+        namespace fs = std::filesystem;
+        for (const char* name : {"SampleInterface.bmp", "SampleInterface.txt", "SampleInterface.xml"}) {
+            fs::copy_file(fs::path(sourceDataFile("movra/samples")) / name, dir.path() / name);
+        }
+    }
+
+    // "Run Simulation" with the sample picture and the given layout choices.
+    frmPath* runSimulation(std::initializer_list<std::optional<std::string>> layoutChoices) {
+        dialog.queueChoice(inDir("SampleInterface.bmp"));
+        for (const auto& choice : layoutChoices) dialog.queueChoice(choice);
+        form->runSimulation();
+        frmPath* window = form->pathWindow();
+        // Mouse events reach a window only once it is exposed.
+        if (window && !QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
+        return window;
+    }
+
+    std::vector<std::string> errorLines() const {
+        return fileExists(dataFile("/Errors.txt")) ? readLines(dataFile("/Errors.txt")) : std::vector<std::string>{};
+    }
+
+    PointerState& pointer() { return form->runState().pointer(); }
+
+    // The platform's double-click: press, release, double-click, release.
+    static void doubleClickAt(QWidget* window, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(window, button, Qt::NoModifier, at);
+        QTest::mouseDClick(window, button, Qt::NoModifier, at);
+        QTest::mouseRelease(window, button, Qt::NoModifier, at);
     }
 };
 

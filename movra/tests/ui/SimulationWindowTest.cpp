@@ -21,45 +21,13 @@
 namespace velmora::movra::test {
 namespace {
 
-class SimulationWindow : public MovraUiTest {
-protected:
-    void SetUp() override {
-        MovraUiTest::SetUp();
-        namespace fs = std::filesystem;
-        for (const char* name : {"SampleInterface.bmp", "SampleInterface.txt", "SampleInterface.xml"}) {
-            fs::copy_file(fs::path(sourceDataFile("movra/samples")) / name, dir.path() / name);
-        }
-    }
-
-    // "Run Simulation" with the sample picture and the given layout choices.
-    frmPath* runSimulation(std::initializer_list<std::optional<std::string>> layoutChoices) {
-        dialog.queueChoice(inDir("SampleInterface.bmp"));
-        for (const auto& choice : layoutChoices) dialog.queueChoice(choice);
-        form->runSimulation();
-        frmPath* window = form->pathWindow();
-        // Mouse events reach a window only once it is exposed.
-        if (window && !QTest::qWaitForWindowExposed(window)) ADD_FAILURE() << "window not exposed";
-        return window;
-    }
-
-    std::vector<std::string> errorLines() const {
-        return fileExists(dataFile("/Errors.txt")) ? readLines(dataFile("/Errors.txt")) : std::vector<std::string>{};
-    }
-
-    PointerState& pointer() { return form->runState().pointer(); }
-};
+using SimulationWindow = SimulationWindowTest;
 
 void moveOver(QWidget* window, QPoint at) {
     QMouseEvent move(QEvent::MouseMove, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(window, &move);
 }
 
-// The platform's double-click: press, release, double-click, release.
-void doubleClickAt(QWidget* window, QPoint at) {
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
-}
 
 TEST_F(SimulationWindow, LayoutDialogSequence) {
     struct Case {
@@ -254,6 +222,21 @@ TEST_F(SimulationWindow, DoubleClickRunsTheChosenDeviceThenTheReplayThenEmptiesT
             }
     ASSERT_GE(green.x(), 0) << "the adapted path is drawn in green";
     EXPECT_EQ(window->grab().toImage().pixelColor(green), QColor(0, 255, 25));
+}
+
+TEST_F(SimulationWindow, ADoubleClickWithEitherButtonRuns) {
+    frmPath* window = runSimulation({std::nullopt, inDir("SampleInterface.txt")});
+    ASSERT_NE(window, nullptr);
+    const std::string log = form->runState().files().criticalTaskLog(form->userValues().GS);
+    std::size_t lines = 0;
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(button == Qt::LeftButton ? "left" : "right");
+        doubleClickAt(window, {348, 488}, button);
+        ASSERT_TRUE(fileExists(log));
+        EXPECT_GT(readLines(log).size(), lines) << "the mouse run wrote its block";
+        lines = readLines(log).size();
+        EXPECT_EQ(pointer().simulation.Destination, (PixelPoint{348, 488}));
+    }
 }
 
 TEST_F(SimulationWindow, WithoutAdaptationsOnlyTheRunRunsAndThePathFilesAreEmptied) {

@@ -1,0 +1,305 @@
+#include "movra/core/TargetAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "common/core/Numbers.h"
+#include "common/core/SkipStep.h"
+
+namespace velmora::movra {
+
+namespace {
+
+std::uint64_t mixBits(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+bool drawsAPath(PointingDevice device) {
+    return device == PointingDevice::Mouse || device == PointingDevice::TrackBall;
+}
+
+std::int16_t deviceCodeOf(PointingDevice device) {
+    switch (device) {
+    case PointingDevice::Mouse:
+        return kMouseDevice;
+    case PointingDevice::TrackBall:
+        return kTrackBallDevice;
+    case PointingDevice::Touch:
+        return kTouchDevice;
+    case PointingDevice::Stylus:
+        return kStylusDevice;
+    }
+    return 0;
+}
+
+// What releasing the button on the target's centre and double-clicking there
+// sets up. The target itself is aimed at, even where another target's centre
+// lies as close (the window would choose the first of them).
+void aimAt(PointerState& state, const LayoutState& layout, int row) {
+    const LayoutTarget& target = layout.TargetList.at(static_cast<std::size_t>(row));
+    state.runPoints.point[0] = kScreenCentre;
+    state.runPoints.point[1] = targetCentre(target);
+    SimulationState& sim = state.simulation;
+    sim.TargetIndex = checkedInt16(row);
+    skipIfFails([&] { sim.TargetHeight = toInt16(target.height); });
+    sim.TargetWidth = target.width;
+}
+
+// The prediction a run shows, from what the run left: its distance, the
+// target's size and the user values with the run's defaults applied.
+std::optional<std::int16_t> predictedTimeAfterRun(const SimulationState& sim, const UserValues& user,
+                                                  PointingDevice device) {
+    std::optional<std::int16_t> time;
+    skipIfFails([&] {
+        const double height = sim.TargetHeight;
+        const double size = squareRoot(finite(height * height + sim.TargetWidth * sim.TargetWidth));
+        time = PredictMovementTime(deviceCodeOf(device), sim.PathDistance, size, user.GS, user.ROMW);
+    });
+    return time;
+}
+
+int subMovementsOf(const RunOutcome& outcome) {
+    if (outcome.straightLine) return 0;
+    double total = 0;
+    // A phase with count n runs while i <= n, and never more than the cap.
+    for (double n : outcome.counts) total += n >= 1 ? std::min(std::floor(n), kMaxSubMovements) : 0;
+    return static_cast<int>(total);
+}
+
+// Length of the polyline through the points of the path file's lines.
+double recordedPathLength(const std::vector<std::string>& lines) {
+    double length = 0;
+    std::optional<std::pair<double, double>> last;
+    for (const std::string& line : lines) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;
+        const auto x = parseNumber(std::string_view(line).substr(0, comma));
+        const auto y = parseNumber(std::string_view(line).substr(comma + 1));
+        if (!x || !y) continue;
+        if (last) length += std::hypot(*x - last->first, *y - last->second);
+        last = std::pair{*x, *y};
+    }
+    return length;
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum / static_cast<double>(values.size());
+}
+
+// Runs every (target, run) pair into `samples` on the calling thread or on
+// worker threads with an engine each; false when cancelled.
+bool runAll(const LayoutState& layout, const AnalysisSettings& settings, const AnalysisControl& control,
+            std::vector<RunSample>& samples) {
+    const std::size_t total = samples.size();
+    const auto runs = static_cast<std::size_t>(settings.runs);
+    auto goOn = [&](std::size_t done) {
+        return !control.progress || control.progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    };
+    auto runTask = [&](AnalysisEngine& engine, std::size_t task) {
+        return engine.run(static_cast<int>(task / runs), static_cast<int>(task % runs));
+    };
+
+    std::size_t workers = control.jobs > 0 ? static_cast<std::size_t>(control.jobs)
+                                           : std::max(1u, std::thread::hardware_concurrency());
+    workers = std::min(workers, std::max<std::size_t>(total, 1));
+    if (!goOn(0)) return false;
+
+    if (workers == 1) {
+        AnalysisEngine engine(layout, settings);
+        for (std::size_t task = 0; task < total; ++task) {
+            samples[task] = runTask(engine, task);
+            if (!goOn(task + 1) && task + 1 < total) return false;
+        }
+        return true;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    std::size_t done = 0;
+    // The calling thread wakes for every hundredth of the runs, not for each:
+    // a run takes a fraction of a millisecond.
+    const std::size_t step = std::max<std::size_t>(1, total / 100);
+    bool stop = false;
+    std::exception_ptr failure;
+    auto work = [&] {
+        try {
+            AnalysisEngine engine(layout, settings);
+            for (;;) {
+                std::size_t task = 0;
+                {
+                    std::lock_guard lock(mutex);
+                    if (stop || next >= total) return;
+                    task = next++;
+                }
+                RunSample sample = runTask(engine, task);
+                bool wake = false;
+                {
+                    std::lock_guard lock(mutex);
+                    samples[task] = std::move(sample);
+                    ++done;
+                    wake = done % step == 0 || done == total;
+                }
+                if (wake) changed.notify_all();
+            }
+        } catch (...) {
+            {
+                std::lock_guard lock(mutex);
+                if (!failure) failure = std::current_exception();
+                stop = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+
+    bool cancelled = false;
+    {
+        // Progress is reported on the calling thread only.
+        std::unique_lock lock(mutex);
+        std::size_t reported = 0;
+        while (reported < total) {
+            changed.wait(lock, [&] { return done != reported || failure; });
+            if (failure) break;
+            reported = done;
+            lock.unlock();
+            const bool more = goOn(reported);
+            lock.lock();
+            if (!more && reported < total) {
+                stop = true;
+                cancelled = true;
+                break;
+            }
+        }
+    }
+    for (std::thread& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return !cancelled;
+}
+
+}  // namespace
+
+std::uint64_t runSeed(std::uint64_t seed, int row, int run) {
+    return mixBits(mixBits(mixBits(seed) ^ static_cast<std::uint64_t>(row)) ^ static_cast<std::uint64_t>(run));
+}
+
+PixelPoint targetCentre(const LayoutTarget& target) {
+    return PixelPoint{toInt32(target.left + target.width / 2), toInt32(target.top + target.height / 2)};
+}
+
+std::optional<Spread> spreadOf(std::vector<double> values) {
+    if (values.empty()) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const std::size_t rank = (9 * values.size() + 9) / 10;  // ceil(0.9 n), from 1
+    return Spread{meanOf(values), values[rank - 1]};
+}
+
+AnalysisEngine::AnalysisEngine(const LayoutState& layout, const AnalysisSettings& settings)
+    : m_layout(layout),
+      m_settings(settings),
+      m_source(RandomSource::reproducible(settings.seed)),
+      m_runs(m_user, m_layout, m_state, m_normal, m_canvas, m_report, m_files) {}
+
+RunSample AnalysisEngine::run(int row, int run) {
+    // Every run starts from the same state, so only its seed tells it apart.
+    m_user = m_settings.user;
+    m_state = PointerState{};
+    resetEffectivePointer(m_state.effectivePointer);
+    m_source = RandomSource::reproducible(runSeed(m_settings.seed, row, run));
+    m_normal.clearReserve();
+    m_report = RecordedReport{};
+    m_files.ClearPathFiles();
+    aimAt(m_state, m_layout, row);
+
+    // A double-click's steps, with the recorded path measured before the
+    // path file is emptied.
+    const PointingDevice device = m_settings.device;
+    const RunOutcome outcome = m_runs.run(device);
+    RunSample sample;
+    const SimulationState& sim = m_state.simulation;
+    sample.predictedTime = predictedTimeAfterRun(sim, m_user, device);
+    if (drawsAPath(device)) {
+        sample.subMovements = subMovementsOf(outcome);
+        if (sim.PathDistance > 0) {
+            // A straight-line run draws the straight path and records only its start.
+            const double length = outcome.straightLine ? sim.PathDistance : recordedPathLength(m_files.pathLines());
+            sample.pathRatio = length / sim.PathDistance;
+        }
+    } else {
+        sample.tapsUntilHit = outcome.hitTarget ? outcome.taps : outcome.taps + 1;
+    }
+    if (m_settings.adaptations.any()) {
+        const AdaptationOutcome replay = m_runs.SimulateAdaptation(m_settings.adaptations, device);
+        if (replay.reduction) sample.reduction = *replay.reduction;
+    }
+    m_files.ClearPathFiles();
+    return sample;
+}
+
+TargetFigures summariseTarget(const LayoutState& layout, int row, const AnalysisSettings& settings,
+                              const std::vector<RunSample>& samples) {
+    TargetFigures figures;
+    figures.row = row;
+    figures.target = layout.TargetList.at(static_cast<std::size_t>(row));
+    figures.centre = targetCentre(figures.target);
+    const double dx = static_cast<double>(figures.centre.x) - kScreenCentre.x;
+    const double dy = static_cast<double>(figures.centre.y) - kScreenCentre.y;
+    skipIfFails([&] { figures.distance = toInt32(std::sqrt(dx * dx + dy * dy)); });
+    if (samples.empty()) return figures;
+
+    figures.predictedTime = samples.front().predictedTime;
+    std::vector<double> subMovements, ratios, taps, reductions;
+    int firstTapHits = 0;
+    for (const RunSample& sample : samples) {
+        if (drawsAPath(settings.device)) {
+            subMovements.push_back(sample.subMovements);
+            if (sample.pathRatio) ratios.push_back(*sample.pathRatio);
+        } else {
+            taps.push_back(sample.tapsUntilHit);
+            if (sample.tapsUntilHit == 1) ++firstTapHits;
+        }
+        if (sample.reduction) reductions.push_back(*sample.reduction);
+    }
+    if (drawsAPath(settings.device)) {
+        figures.subMovements = spreadOf(subMovements);
+        figures.pathRatio = spreadOf(ratios);
+    } else {
+        figures.taps = spreadOf(taps);
+        figures.firstTapHits = static_cast<double>(firstTapHits) / static_cast<double>(samples.size());
+    }
+    if (settings.adaptations.any() && !reductions.empty()) figures.meanReduction = meanOf(reductions);
+    return figures;
+}
+
+std::optional<TargetAnalysis> analyseTargets(const LayoutState& layout, const AnalysisSettings& settings,
+                                             const AnalysisControl& control) {
+    if (settings.runs < 1) throw std::invalid_argument("the analysis needs at least one run per target");
+    const int targets = std::max(0, std::min<int>(layout.TargetCount, static_cast<int>(layout.TargetList.size())));
+    const auto runs = static_cast<std::size_t>(settings.runs);
+    std::vector<RunSample> samples(static_cast<std::size_t>(targets) * runs);
+    if (!runAll(layout, settings, control, samples)) return std::nullopt;
+
+    TargetAnalysis analysis;
+    analysis.device = settings.device;
+    analysis.adaptations = settings.adaptations;
+    analysis.runs = settings.runs;
+    for (int row = 0; row < targets; ++row) {
+        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * runs);
+        analysis.targets.push_back(
+            summariseTarget(layout, row, settings, std::vector<RunSample>(first, first + static_cast<std::ptrdiff_t>(runs))));
+    }
+    return analysis;
+}
+
+}  // namespace velmora::movra

@@ -1,0 +1,61 @@
+#pragma once
+// "Target Map": the result of Analyse All Targets. The interface picture with
+// every target tinted from easy to hard by the chosen measure (predicted time
+// at first), with its figure and a legend; below it a table of every target's
+// figures, sortable by any column. The table can be saved as CSV (in the order
+// shown) and the map as PNG.
+
+#include <vector>
+
+#include <QImage>
+#include <QWidget>
+
+#include "common/core/Dialogs.h"
+#include "movra/core/TargetMeasures.h"
+
+class QComboBox;
+class QSortFilterProxyModel;
+class QStandardItemModel;
+class QTableView;
+
+namespace velmora::movra {
+
+class MapView;
+
+class frmTargetMap : public QWidget {
+    Q_OBJECT
+public:
+    // `picture` is the interface picture the analysis ran on.
+    frmTargetMap(QImage picture, TargetAnalysis analysis, MessageService& messages, FileDialogService& dialog,
+                 QWidget* parent = nullptr);
+    ~frmTargetMap() override;
+
+    const TargetAnalysis& analysis() const { return m_analysis; }
+    TargetMeasure measure() const;
+    // The map as shown and as "Save Map as PNG" writes it.
+    const QImage& map() const { return m_map; }
+    // Indices into analysis().targets in the table's current order.
+    std::vector<std::size_t> tableOrder() const;
+
+    // The two buttons' actions.
+    void saveTable();
+    void saveMap();
+
+private:
+    void fillTable();
+    void redraw();
+
+    QImage m_picture;
+    TargetAnalysis m_analysis;
+    MessageService& m_messages;
+    FileDialogService& m_dialog;
+    QImage m_map;
+
+    QComboBox* m_cmbMeasure = nullptr;
+    MapView* m_view = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorted = nullptr;
+    QTableView* m_table = nullptr;
+};
+
+}  // namespace velmora::movra
