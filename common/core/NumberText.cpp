@@ -1,7 +1,7 @@
 #include "common/core/NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace velmora {
 
@@ -10,9 +10,11 @@ std::string decimalText(double value) {
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     if (value == 0.0) return "0";  // also folds -0 into 0
 
+    // The form of "%.15g", but never the process locale's decimal comma: Qt takes
+    // the user's locale at start-up, and the files always use ".".
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    std::string text(buffer);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, result.ptr);
 
     // Exponent form: upper-case E, at least two exponent digits (1E+16, 1E-05).
     if (auto e = text.find('e'); e != std::string::npos) text[e] = 'E';

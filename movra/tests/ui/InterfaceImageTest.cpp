@@ -13,7 +13,7 @@ using InterfaceImage = MovraUiTest;
 TEST_F(InterfaceImage, ALargerPictureIsScaledDownOrCutAsAnswered) {
     // Left half red, right half blue.
     const std::string large = dir.write("Wide.bmp", makeBmp24(1920, 1200, [](int x, int) {
-        return x < 960 ? Rgb{200, 0, 0} : Rgb{0, 0, 200};
+        return x < 960 ? velmora::test::Rgb{200, 0, 0} : velmora::test::Rgb{0, 0, 200};
     }));
     const struct {
         bool yes;
