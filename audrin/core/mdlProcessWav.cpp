@@ -114,7 +114,8 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
     out.write(header.data(), header.size());
 
     // Output frame i is workspace index i while i is below FrameCount and the
-    // frame fits the data; the rest of the data is silence.
+    // frame fits the data; the rest of the data is silence. Samples out of the
+    // 16-bit range are saturated.
     const std::int64_t dataFrames = dataSize / 4;
     const std::int64_t written = std::clamp<std::int64_t>(ws.FrameCount, 0, dataFrames);
     constexpr std::int64_t ChunkFrames = 65536;
@@ -125,7 +126,7 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
         std::int64_t i = start;
         std::int64_t stored = std::clamp<std::int64_t>(written - start, 0, count);
         for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
-            std::int32_t l = ws.left(i), r = ws.right(i);
+            std::int32_t l = SaturatedSample(ws.left(i)), r = SaturatedSample(ws.right(i));
             p[0] = ByteOfValue(l, 0);
             p[1] = ByteOfValue(l, 1);
             p[2] = ByteOfValue(r, 0);
