@@ -28,6 +28,7 @@ struct AudrinOptions {
     std::string band;
     std::optional<int> left;
     std::optional<int> right;
+    bool matchLevel = false;
 };
 
 // "500=V,1000=V,..." (any subset of the five frequencies) into the audiogram.
@@ -121,7 +122,9 @@ int runAudrin(const AudrinOptions& o) {
     callbacks.askYesNo = [](const std::string&, const std::string&) { return true; };
     callbacks.progress = [&bar](std::int64_t done, std::int64_t total) { return bar.update(done, total); };
     audrin::SoundEngine engine;
-    withSoundErrors(o.input, [&] { audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks); });
+    withSoundErrors(o.input, [&] {
+        audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks, o.matchLevel);
+    });
     return kExitOk;
 }
 
@@ -130,8 +133,8 @@ int runAudrin(const AudrinOptions& o) {
 Command addAudrinCommand(CLI::App& app) {
     auto o = std::make_shared<AudrinOptions>();
     CLI::App* sub = app.add_subcommand(
-        "audrin", "Simulate hearing loss on a 16-bit stereo WAV file, as Audrin's \"Run Simulation\" does.");
-    sub->add_option("IN", o->input, "input sound (16-bit stereo WAV)")->required();
+        "audrin", "Simulate hearing loss on a sound file, as Audrin's \"Run Simulation\" does.");
+    sub->add_option("IN", o->input, "input sound: WAV, FLAC, Ogg, MP3, AIFF, ... (read as 16-bit stereo)")->required();
     sub->add_option("OUT", o->output, "output sound (WAV), replaced whole")->required();
     sub->add_option("--profile", o->profile, "user profile document whose Auditory section is loaded as the form loads it");
     sub->add_option("--path", o->path, "kind of loss (overrides the profile's)")
@@ -150,6 +153,7 @@ Command addAudrinCommand(CLI::App& app) {
     sub->add_option("--right", o->right, "extra band level on the right channel, 0-10 (10: none)")
         ->check(CLI::Range(0, 10))
         ->needs(band);
+    sub->add_flag("--match-level", o->matchLevel, "bring the output to the input's RMS level");
     return {sub, [o] { return runAudrin(*o); }};
 }
 

@@ -315,12 +315,12 @@ TEST_F(HearingRun, ProgressReachesTheTotalAndCancelWritesNothing) {
 TEST_F(HearingRun, NoFileAndReaderErrors) {
     EXPECT_EQ(RunHearingSimulation(engine, HearingSettings{}, "", output()), SimulationOutcome::NotOpened);
     EXPECT_FALSE(std::filesystem::exists(output()));
-    std::string mono = dir.write("mono.wav", velmora::test::makeWavRaw(1, 16, 44100, std::string(400, '\1')));
+    std::string notes = dir.write("notes.wav", "not a sound of any kind");
     try {
-        RunHearingSimulation(engine, HearingSettings{}, mono, output());
+        RunHearingSimulation(engine, HearingSettings{}, notes, output());
         FAIL();
     } catch (const WavReaderError& e) {
-        EXPECT_EQ(e.number(), 29671);
+        EXPECT_EQ(e.number(), 29673);
     }
     EXPECT_FALSE(std::filesystem::exists(output()));
     EXPECT_FALSE(engine.WavReader.isOpen());
