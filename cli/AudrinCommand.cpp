@@ -5,6 +5,7 @@
 #include <map>
 
 #include "audrin/core/HearingSimulation.h"
+#include "audrin/core/SeverityMapping.h"
 #include "audrin/core/cWavReader.h"
 #include "audrin/ui/frmParam.h"
 #include "cli/Commands.h"
@@ -86,17 +87,23 @@ audrin::HearingPath pathNamed(const std::string& name, audrin::HearingPath other
     return otherwise;
 }
 
-int runAudrin(const AudrinOptions& o) {
-    requireReadableFile(o.input, "sound");
-    if (!o.profile.empty()) requireProfile(o.profile);
-
-    // The form holds the profile rules and the severity mappings; it is built
-    // offscreen and read like the window reads it when "Run Simulation" is clicked.
+// The form's settings after loading the profile, with the severity bar of the
+// chosen path moved. The form holds the profile rules: with a profile it is
+// built offscreen and read as the window reads it when "Run Simulation" is
+// clicked. Without one it would show its start state, and the bars' mappings
+// are the core's, so no window (and no Qt) is needed.
+audrin::HearingSettings formSettings(const AudrinOptions& o) {
+    if (o.profile.empty()) {
+        audrin::HearingSettings settings;  // what a fresh form gives
+        if (o.severity) audrin::applySeverity(settings, pathNamed(o.path, settings.path), *o.severity);
+        settings.path = pathNamed(o.path, settings.path);
+        return settings;
+    }
     ensureOffscreenApplication();
     CollectedMessages messages;
     NoFileDialog dialog, batchDialog;
     audrin::frmParam form({&messages, &dialog, &batchDialog, nullptr});
-    if (!o.profile.empty()) form.loadProfileFile(o.profile);
+    form.loadProfileFile(o.profile);
 
     audrin::HearingSettings settings = form.hearingSettings();
     const audrin::HearingPath path = pathNamed(o.path, settings.path);
@@ -107,6 +114,14 @@ int runAudrin(const AudrinOptions& o) {
         settings.severity = std::int16_t(*o.severity);
     }
     settings.path = path;
+    return settings;
+}
+
+int runAudrin(const AudrinOptions& o) {
+    requireReadableFile(o.input, "sound");
+    if (!o.profile.empty()) requireProfile(o.profile);
+
+    audrin::HearingSettings settings = formSettings(o);
     if (!o.audiogram.empty()) applyAudiogramText(o.audiogram, settings);
     if (o.loudness) settings.loudness = *o.loudness;
     if (o.smear) settings.smearing = true;

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "audrin/core/HearingSimulation.h"
+#include "audrin/core/SeverityMapping.h"
 #include "audrin/core/SoundInput.h"
 #include "audrin/core/mdlSoundAdapt.h"
 #include "audrin/ui/AudiogramChart.h"
@@ -327,15 +328,12 @@ void frmParam::onSensChosen() {
 
 void frmParam::onCustomChosen() { ResetHearingControls(); }
 
-void frmParam::onScrCondChanged(int value) { setComboText(m_loud.combo, QString::number(11 - value)); }
+void frmParam::onScrCondChanged(int value) { setComboText(m_loud.combo, QString::number(conductiveLoudness(value))); }
 
 void frmParam::onScrSensChanged(int value) {
-    const double level = 11 - value;
-    setComboText(m_500.combo, QString::number(level));
-    setComboText(m_1k.combo, QString::number(level));
-    setComboText(m_2k.combo, QString::number(roundHalfEven(level / 1.5)));
-    setComboText(m_4k.combo, QString::number(roundHalfEven(level / 1.5)));
-    setComboText(m_8k.combo, QString::number(roundHalfEven(level / 2)));
+    const auto levels = sensorineuralLevels(value);
+    const AudiogramRow* rows[] = {&m_500, &m_1k, &m_2k, &m_4k, &m_8k};
+    for (std::size_t i = 0; i < levels.size(); ++i) setComboText(rows[i]->combo, QString::number(levels[i]));
     m_chkSmearing->setChecked(true);
 }
 

@@ -67,6 +67,9 @@ TEST(AudrinCommand, OptionsGiveTheEngineRunWithTheSameSettings) {
         // The form's severity bar: 4, 4, 3, 3, 2 and smearing for severity 7.
         {"sensorineural severity through the form's mapping", {"--path", "sensorineural", "--severity", "7"},
          settingsOf(HearingPath::Sensorineural, {4, 4, 3, 3, 2}, 10, 7, true)},
+        {"sensorineural severity 10: the 8000-Hz level shown as the slider's 1",
+         {"--path", "sensorineural", "--severity", "10"},
+         settingsOf(HearingPath::Sensorineural, {1, 1, 1, 1, 1}, 10, 10, true)},
         {"conductive severity moves the loudness", {"--path", "conductive", "--severity", "3"},
          settingsOf(HearingPath::Conductive, {10, 10, 10, 10, 10}, 8, 3, false)},
     };

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "audrin/tests/ui/AudrinUiFixture.h"
+#include "audrin/core/SeverityMapping.h"
 #include "audrin/ui/AudiogramChart.h"
 #include "common/testsupport/TempDir.h"
 
@@ -385,6 +386,30 @@ TEST_F(ParamFormTest, NumbersBesideTheSeverityBarsAndTheCutOffSliders) {
     slider("sldLeft")->setFocus();
     QTest::keyClick(slider("sldLeft"), Qt::Key_Left);
     EXPECT_EQ(child<QLabel>("lblLeft")->text(), "9");
+}
+
+// The command line builds no window without a profile: a fresh form and its
+// severity bars must give exactly what the core's mapping gives.
+TEST_F(ParamFormTest, SeverityBarsGiveWhatTheCoreMappingGives) {
+    EXPECT_TRUE(form.hearingSettings() == HearingSettings{});
+    showTab(0);
+    const std::pair<const char*, HearingPath> paths[] = {{"optSens", HearingPath::Sensorineural},
+                                                         {"optCond", HearingPath::Conductive}};
+    for (const auto& [option, path] : paths) {
+        clickBox(child<QRadioButton>(option));
+        QScrollBar* severity = bar(path == HearingPath::Sensorineural ? "ScrSens" : "ScrCond");
+        for (int s = severity->value() + 1; s <= 10; ++s) {
+            SCOPED_TRACE(std::string(option) + " at " + std::to_string(s));
+            stepRight(severity, 1);
+            ASSERT_EQ(severity->value(), s);
+            HearingSettings expected;
+            expected.path = path;
+            applySeverity(expected, path, s);
+            HearingSettings shown = form.hearingSettings();
+            shown.severity = std::int16_t(s);  // the command line's --severity is the smearing factor
+            EXPECT_TRUE(shown == expected);
+        }
+    }
 }
 
 }  // namespace
