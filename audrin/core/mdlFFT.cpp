@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "audrin/core/VectorClones.h"
 #include "common/core/Dialogs.h"
 #include "common/core/Numbers.h"
 #include "common/core/clsMatrix.h"
@@ -187,7 +188,7 @@ SmearingMatrix::SmearingMatrix(std::int32_t n, std::int32_t framesPerSecond, std
         for (int r = 0; r < 128; ++r) m_columns[std::size_t(c) * 128 + r] = m_a[std::size_t(r) * 129 + c];
 }
 
-void SmearingMatrix::apply(DoubleArray& values) const {
+VELMORA_VECTOR_CLONES void SmearingMatrix::apply(DoubleArray& values) const {
     if (values.size() < 128) throw std::out_of_range("SmearingMatrix: fewer than 128 values");
     // Every row sums its products from 0 in column order, as the matrix class
     // does; the loop runs across rows so that the rows proceed side by side.
@@ -222,7 +223,26 @@ FourierPlan::FourierPlan(std::int32_t n) : m_n(n) {
     }
 }
 
-void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, double* imOut, bool inverse) const {
+namespace {
+
+// One group of butterflies: the halves j and k = j + half never overlap, which
+// lets the compiler work on several m at once.
+inline void butterflies(double* __restrict rj, double* __restrict ij, double* __restrict rk, double* __restrict ik,
+                        const double* __restrict wr, const double* __restrict wi, std::int32_t half) {
+    for (std::int32_t m = 0; m < half; ++m) {
+        const double ar = wr[m], ai = wi[m];
+        const double tr = ar * rk[m] - ai * ik[m];
+        const double ti = ar * ik[m] + ai * rk[m];
+        rk[m] = rj[m] - tr;
+        ik[m] = ij[m] - ti;
+        rj[m] = rj[m] + tr;
+        ij[m] = ij[m] + ti;
+    }
+}
+
+}  // namespace
+
+VELMORA_VECTOR_CLONES void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, double* imOut, bool inverse) const {
     const std::int32_t n = m_n;
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t j = m_reverse[std::size_t(i)];
@@ -235,21 +255,8 @@ void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, dou
     for (std::int32_t size = 2, half = 1; size <= n; half = size, size *= 2, ++stage) {
         const double* wr = rotRe[stage].data();
         const double* wi = rotIm[stage].data();
-        for (std::int32_t start = 0; start < n; start += size) {
-            double* rj = reOut + start;
-            double* ij = imOut + start;
-            double* rk = rj + half;
-            double* ik = ij + half;
-            for (std::int32_t m = 0; m < half; ++m) {
-                double ar = wr[m], ai = wi[m];
-                double tr = ar * rk[m] - ai * ik[m];
-                double ti = ar * ik[m] + ai * rk[m];
-                rk[m] = rj[m] - tr;
-                ik[m] = ij[m] - ti;
-                rj[m] = rj[m] + tr;
-                ij[m] = ij[m] + ti;
-            }
-        }
+        for (std::int32_t start = 0; start < n; start += size)
+            butterflies(reOut + start, imOut + start, reOut + start + half, imOut + start + half, wr, wi, half);
     }
     if (inverse) {
         for (std::int32_t i = 0; i < n; ++i) {

@@ -73,12 +73,12 @@ private:
 
 void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
     PrepareSoundBuffers(ws, reader);
-    // The arrays hold the loaded frames and everything the simulations reach
-    // past them: a power of two above the frame count (at most twice it) and a
-    // block or an adaptation window beyond the last frame. Beyond, every index
-    // is 0 as in an array of SampleCapacity zeros.
+    // The arrays hold the loaded frames and what the simulations reach past
+    // them: a block (512) or an adaptation window (1,025) beyond the last frame.
+    // Beyond, every index reads as 0 (SoundWorkspace::left), as in an array of
+    // SampleCapacity zeros; the writer reads up to the power of two that way.
     std::size_t frames = std::size_t(std::max(reader.AudioLength(), 0));
-    std::size_t size = std::max(2 * frames, frames + 2048) + 1;
+    std::size_t size = frames + 2048 + 1;
     ws.LeftSamples.assign(size, 0);
     ws.RightSamples.assign(size, 0);
 
@@ -120,17 +120,24 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
     const std::int64_t written = std::clamp<std::int64_t>(ws.FrameCount, 0, dataFrames);
     constexpr std::int64_t ChunkFrames = 65536;
     ByteArray chunk(std::size_t(ChunkFrames) * 4);
+    // Within the arrays the samples are read directly; beyond them they are 0.
+    const std::int64_t inArrays =
+        std::min<std::int64_t>(written, std::int64_t(std::min(ws.LeftSamples.size(), ws.RightSamples.size())));
+    const std::int32_t* left = ws.LeftSamples.data();
+    const std::int32_t* right = ws.RightSamples.data();
     for (std::int64_t start = 0; start < dataFrames; start += ChunkFrames) {
         std::int64_t count = std::min(ChunkFrames, dataFrames - start);
         std::uint8_t* p = chunk.data();
         std::int64_t i = start;
-        std::int64_t stored = std::clamp<std::int64_t>(written - start, 0, count);
+        std::int64_t stored = std::clamp<std::int64_t>(inArrays - start, 0, count);
         for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
-            std::int32_t l = SaturatedSample(ws.left(i)), r = SaturatedSample(ws.right(i));
-            p[0] = ByteOfValue(l, 0);
-            p[1] = ByteOfValue(l, 1);
-            p[2] = ByteOfValue(r, 0);
-            p[3] = ByteOfValue(r, 1);
+            // The low two bytes of a saturated sample, as ByteOfValue gives them.
+            const auto l = std::uint16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
+            const auto r = std::uint16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
+            p[0] = std::uint8_t(l);
+            p[1] = std::uint8_t(l >> 8);
+            p[2] = std::uint8_t(r);
+            p[3] = std::uint8_t(r >> 8);
         }
         std::memset(p, 0, std::size_t(count - stored) * 4);
         out.write(chunk.data(), std::size_t(count) * 4);
