@@ -186,17 +186,29 @@ SmearingMatrix::SmearingMatrix(std::int32_t n, std::int32_t framesPerSecond, std
     if (n / 2 > 128) throw std::out_of_range("SmearingMatrix: the weights hold 129 rows");
     for (int c = 0; c < 128; ++c)
         for (int r = 0; r < 128; ++r) m_columns[std::size_t(c) * 128 + r] = m_a[std::size_t(r) * 129 + c];
+    // Rows 111 to 127 keep only column 0: beyond the last row with another
+    // weight, the other columns add only exact zeros and can be left out.
+    m_rows = 0;
+    for (int r = 0; r < 128; ++r)
+        for (int c = 1; c < 128; ++c)
+            if (m_columns[std::size_t(c) * 128 + r] != 0) m_rows = r + 1;
 }
 
 VELMORA_VECTOR_CLONES void SmearingMatrix::apply(DoubleArray& values) const {
     if (values.size() < 128) throw std::out_of_range("SmearingMatrix: fewer than 128 values");
     // Every row sums its products from 0 in column order, as the matrix class
     // does; the loop runs across rows so that the rows proceed side by side.
+    // (0 x a finite value added to a sum changes nothing, so the skipped
+    // zeros of the other columns leave the sums as the full product has them.)
     alignas(64) double sum[128] = {};
     const double* column = m_columns.data();
-    for (int c = 0; c < 128; ++c, column += 128) {
+    const double v0 = values[0];
+    for (int r = 0; r < 128; ++r) sum[r] += column[r] * v0;
+    column += 128;
+    const int rows = m_rows;
+    for (int c = 1; c < 128; ++c, column += 128) {
         const double v = values[std::size_t(c)];
-        for (int r = 0; r < 128; ++r) sum[r] += column[r] * v;
+        for (int r = 0; r < rows; ++r) sum[r] += column[r] * v;
     }
     std::copy(sum, sum + 128, values.begin());
 }

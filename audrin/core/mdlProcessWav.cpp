@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,9 +95,19 @@ void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
         }
         std::int32_t* left = ws.LeftSamples.data() + counter + 1;
         std::int32_t* right = ws.RightSamples.data() + counter + 1;
-        for (std::size_t f = 0; f < count; ++f, p += 4) {
-            left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
-            right[f] = std::int16_t(std::uint16_t(p[2] | p[3] << 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            // The buffer's little-endian 16-bit samples are the machine's own.
+            std::int16_t frame[2];
+            for (std::size_t f = 0; f < count; ++f) {
+                std::memcpy(frame, p + 4 * f, sizeof frame);
+                left[f] = frame[0];
+                right[f] = frame[1];
+            }
+        } else {
+            for (std::size_t f = 0; f < count; ++f, p += 4) {
+                left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+                right[f] = std::int16_t(std::uint16_t(p[2] | p[3] << 8));
+            }
         }
         counter += count;
     } while (more);
@@ -130,14 +141,24 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
         std::uint8_t* p = chunk.data();
         std::int64_t i = start;
         std::int64_t stored = std::clamp<std::int64_t>(inArrays - start, 0, count);
-        for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
-            // The low two bytes of a saturated sample, as ByteOfValue gives them.
-            const auto l = std::uint16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
-            const auto r = std::uint16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
-            p[0] = std::uint8_t(l);
-            p[1] = std::uint8_t(l >> 8);
-            p[2] = std::uint8_t(r);
-            p[3] = std::uint8_t(r >> 8);
+        if constexpr (std::endian::native == std::endian::little) {
+            // A saturated sample's low two bytes, as ByteOfValue gives them, are
+            // its 16-bit value in the machine's own order.
+            std::int16_t frame[2];
+            for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
+                frame[0] = std::int16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
+                frame[1] = std::int16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
+                std::memcpy(p, frame, sizeof frame);
+            }
+        } else {
+            for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
+                const auto l = std::uint16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
+                const auto r = std::uint16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
+                p[0] = std::uint8_t(l);
+                p[1] = std::uint8_t(l >> 8);
+                p[2] = std::uint8_t(r);
+                p[3] = std::uint8_t(r >> 8);
+            }
         }
         std::memset(p, 0, std::size_t(count - stored) * 4);
         out.write(chunk.data(), std::size_t(count) * 4);
