@@ -8,7 +8,7 @@
 namespace velmora::audrin {
 
 namespace {
-constexpr int kLeft = 74, kTop = 30, kRight = 16, kBottom = 12;
+constexpr int kLeft = 74, kTop = 40, kRight = 16, kBottom = 12;
 const QColor kLineColour(200, 40, 40);
 }  // namespace
 
@@ -64,10 +64,10 @@ void AudiogramChart::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(QColor(225, 225, 225), 1));
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(text);
-        painter.drawText(QRectF(x - 40, 2, 80, kTop - 16), Qt::AlignCenter, QString::number(Frequencies[i]));
+        painter.drawText(QRectF(x - 40, kTop - 20, 80, 18), Qt::AlignCenter, QString::number(Frequencies[i]));
     }
     painter.setPen(text);
-    painter.drawText(QRectF(plot.left(), kTop - 15, plot.width(), 14), Qt::AlignCenter, "Frequency (Hz)");
+    painter.drawText(QRectF(plot.left(), 0, plot.width(), 18), Qt::AlignCenter, "Frequency (Hz)");
     painter.save();
     painter.translate(2, plot.center().y());
     painter.rotate(-90);
@@ -92,9 +92,12 @@ void AudiogramChart::paintEvent(QPaintEvent*) {
         painter.drawEllipse(p, 5, 5);
         painter.setPen(text);
         const QString loss = QString::number(lossDb(m_levels[i])) + " dB";
+        // Below the point while there is room, and to its left at the last frequency.
         const bool below = p.y() < plot.bottom() - metrics.height() - 8;
-        painter.drawText(QRectF(p.x() + 7, below ? p.y() + 4 : p.y() - metrics.height() - 4, 60, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, loss);
+        const bool last = i + 1 == Frequencies.size();
+        const QRectF box(last ? p.x() - 67 : p.x() + 7, below ? p.y() + 4 : p.y() - metrics.height() - 4, 60,
+                         metrics.height());
+        painter.drawText(box, (last ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, loss);
     }
 }
 

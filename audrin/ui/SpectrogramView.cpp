@@ -79,11 +79,17 @@ void SpectrogramView::drawFrequencyAxis(QPainter& painter, const QRect& lane, do
     if (topHz <= 0 || lane.height() < 20) return;
     const int step = frequencyStep(topHz, std::max(1, lane.height() / 18));
     const QFontMetrics metrics(painter.font());
+    QRect previous;
     for (int hz = 0; hz <= topHz; hz += step) {
         const int y = lane.bottom() - int(std::lround(hz / topHz * (lane.height() - 1)));
         painter.drawLine(lane.left() - 4, y, lane.left() - 1, y);
-        const QRect box(lane.left() - 90, y - metrics.height() / 2, 84, metrics.height());
+        // Kept inside the lane, so neighbouring lanes' labels never meet.
+        QRect box(lane.left() - 90, y - metrics.height() / 2, 84, metrics.height());
+        if (box.top() < lane.top()) box.moveTop(lane.top());
+        if (box.bottom() > lane.bottom()) box.moveBottom(lane.bottom());
+        if (box.intersects(previous)) continue;  // no room left for this label
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, QString::number(hz) + " Hz");
+        previous = box;
     }
 }
 
