@@ -2,9 +2,18 @@
 // the whole call from opening the input to the written output, beside sox
 // applying a five-band equaliser to the same file. "realtime" is seconds of
 // sound processed per second of wall time.
+//
+// BM_VelmoraAudrinProcess and BM_SoxFiveBandEqualiser both start a program per
+// iteration (through the shell), so they compare whole processes: start-up,
+// reading, the work and writing. The files live in RAM (/dev/shm) when the
+// machine has it, so the figures are the programs' and not a shared disk's;
+// VELMORA_BENCH_DIR names another folder.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -23,13 +32,27 @@ namespace {
 constexpr int Rate = 44100;
 constexpr int Seconds = 60;
 
+std::filesystem::path benchRoot() {
+    if (const char* given = std::getenv("VELMORA_BENCH_DIR")) return given;
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+        std::string pattern = (benchRoot() / "velmora-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        std::fprintf(stderr, "bench_audrin: files in %s\n", pattern.c_str());
         return std::filesystem::path(pattern);
     }();
     return path;
+}
+
+// The command built beside the benchmarks (bin/velmora), unless VELMORA_EXECUTABLE names another.
+std::string velmora() {
+    if (const char* given = std::getenv("VELMORA_EXECUTABLE")) return given;
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "velmora").string();
 }
 
 // Speech-like test sound: a few drifting tones with noise, different per channel.
@@ -124,6 +147,20 @@ void BM_BatchTrial(benchmark::State& state) {
     realtime(state);
 }
 
+// velmora audrin as a user runs it: sensorineural at severity 7 (audiogram
+// 4, 4, 3, 3, 2) with smearing, from the file to the written result.
+void BM_VelmoraAudrinProcess(benchmark::State& state) {
+    if (!std::filesystem::exists(velmora())) {
+        state.SkipWithError("velmora is not built");
+        return;
+    }
+    const std::string command = velmora() + " audrin " + inputSound() + " " + (folder() / "velmora.wav").string() +
+                                " --path sensorineural --severity 7 --smear";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("velmora failed");
+    realtime(state);
+}
+
 // The reference: sox with five peaking equaliser bands at the audiogram's
 // centre frequencies, reading and writing the same kind of file.
 void BM_SoxFiveBandEqualiser(benchmark::State& state) {
@@ -146,6 +183,7 @@ BENCHMARK(BM_SensorineuralSmearing)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_ConductivePath)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AdaptSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BatchTrial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VelmoraAudrinProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SoxFiveBandEqualiser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -11,13 +11,14 @@ namespace {
 struct AdaptOptions {
     std::string input;
     std::string output;
+    bool matchLevel = false;
 };
 
 int runAdapt(const AdaptOptions& o) {
     requireReadableFile(o.input, "sound");
     audrin::SoundEngine engine;
     // The form's values: gain 2, thresholds 0.5 and 0.9, reduction 0.5.
-    withSoundErrors(o.input, [&] { audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output); });
+    withSoundErrors(o.input, [&] { audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output, o.matchLevel); });
     return kExitOk;
 }
 
@@ -26,10 +27,11 @@ int runAdapt(const AdaptOptions& o) {
 Command addAdaptCommand(CLI::App& app) {
     auto o = std::make_shared<AdaptOptions>();
     CLI::App* sub = app.add_subcommand(
-        "adapt", "Level-adapt a 16-bit stereo WAV file, as Audrin's \"Sound Adapt\" does (gain 2, thresholds "
+        "adapt", "Level-adapt a sound file, as Audrin's \"Sound Adapt\" does (gain 2, thresholds "
                  "0.5 and 0.9, reduction 0.5).");
-    sub->add_option("IN", o->input, "input sound (16-bit stereo WAV)")->required();
+    sub->add_option("IN", o->input, "input sound: WAV, FLAC, Ogg, MP3, AIFF, ... (read as 16-bit stereo)")->required();
     sub->add_option("OUT", o->output, "output sound (WAV), replaced whole")->required();
+    sub->add_flag("--match-level", o->matchLevel, "bring the output to the input's RMS level");
     return {sub, [o] { return runAdapt(*o); }};
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "audrin/core/HearingSimulation.h"
+#include "audrin/core/SeverityMapping.h"
 #include "audrin/core/cWavReader.h"
 #include "audrin/ui/frmParam.h"
 #include "cli/Commands.h"
@@ -28,6 +29,7 @@ struct AudrinOptions {
     std::string band;
     std::optional<int> left;
     std::optional<int> right;
+    bool matchLevel = false;
 };
 
 // "500=V,1000=V,..." (any subset of the five frequencies) into the audiogram.
@@ -85,17 +87,23 @@ audrin::HearingPath pathNamed(const std::string& name, audrin::HearingPath other
     return otherwise;
 }
 
-int runAudrin(const AudrinOptions& o) {
-    requireReadableFile(o.input, "sound");
-    if (!o.profile.empty()) requireProfile(o.profile);
-
-    // The form holds the profile rules and the severity mappings; it is built
-    // offscreen and read like the window reads it when "Run Simulation" is clicked.
+// The form's settings after loading the profile, with the severity bar of the
+// chosen path moved. The form holds the profile rules: with a profile it is
+// built offscreen and read as the window reads it when "Run Simulation" is
+// clicked. Without one it would show its start state, and the bars' mappings
+// are the core's, so no window (and no Qt) is needed.
+audrin::HearingSettings formSettings(const AudrinOptions& o) {
+    if (o.profile.empty()) {
+        audrin::HearingSettings settings;  // what a fresh form gives
+        if (o.severity) audrin::applySeverity(settings, pathNamed(o.path, settings.path), *o.severity);
+        settings.path = pathNamed(o.path, settings.path);
+        return settings;
+    }
     ensureOffscreenApplication();
     CollectedMessages messages;
     NoFileDialog dialog, batchDialog;
     audrin::frmParam form({&messages, &dialog, &batchDialog, nullptr});
-    if (!o.profile.empty()) form.loadProfileFile(o.profile);
+    form.loadProfileFile(o.profile);
 
     audrin::HearingSettings settings = form.hearingSettings();
     const audrin::HearingPath path = pathNamed(o.path, settings.path);
@@ -106,6 +114,14 @@ int runAudrin(const AudrinOptions& o) {
         settings.severity = std::int16_t(*o.severity);
     }
     settings.path = path;
+    return settings;
+}
+
+int runAudrin(const AudrinOptions& o) {
+    requireReadableFile(o.input, "sound");
+    if (!o.profile.empty()) requireProfile(o.profile);
+
+    audrin::HearingSettings settings = formSettings(o);
     if (!o.audiogram.empty()) applyAudiogramText(o.audiogram, settings);
     if (o.loudness) settings.loudness = *o.loudness;
     if (o.smear) settings.smearing = true;
@@ -121,7 +137,9 @@ int runAudrin(const AudrinOptions& o) {
     callbacks.askYesNo = [](const std::string&, const std::string&) { return true; };
     callbacks.progress = [&bar](std::int64_t done, std::int64_t total) { return bar.update(done, total); };
     audrin::SoundEngine engine;
-    withSoundErrors(o.input, [&] { audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks); });
+    withSoundErrors(o.input, [&] {
+        audrin::RunHearingSimulation(engine, settings, o.input, o.output, callbacks, o.matchLevel);
+    });
     return kExitOk;
 }
 
@@ -130,8 +148,8 @@ int runAudrin(const AudrinOptions& o) {
 Command addAudrinCommand(CLI::App& app) {
     auto o = std::make_shared<AudrinOptions>();
     CLI::App* sub = app.add_subcommand(
-        "audrin", "Simulate hearing loss on a 16-bit stereo WAV file, as Audrin's \"Run Simulation\" does.");
-    sub->add_option("IN", o->input, "input sound (16-bit stereo WAV)")->required();
+        "audrin", "Simulate hearing loss on a sound file, as Audrin's \"Run Simulation\" does.");
+    sub->add_option("IN", o->input, "input sound: WAV, FLAC, Ogg, MP3, AIFF, ... (read as 16-bit stereo)")->required();
     sub->add_option("OUT", o->output, "output sound (WAV), replaced whole")->required();
     sub->add_option("--profile", o->profile, "user profile document whose Auditory section is loaded as the form loads it");
     sub->add_option("--path", o->path, "kind of loss (overrides the profile's)")
@@ -150,6 +168,7 @@ Command addAudrinCommand(CLI::App& app) {
     sub->add_option("--right", o->right, "extra band level on the right channel, 0-10 (10: none)")
         ->check(CLI::Range(0, 10))
         ->needs(band);
+    sub->add_flag("--match-level", o->matchLevel, "bring the output to the input's RMS level");
     return {sub, [o] { return runAudrin(*o); }};
 }
 

@@ -24,6 +24,8 @@ struct BatchOptions {
     int jobs = 0;
     std::string outputFolder;
     std::string dataFolder;
+    bool matchLevel = false;
+    bool overwrite = false;
 };
 
 // Where the speech noise and the corpus live: the given folder, else Audrin's
@@ -46,12 +48,14 @@ int runBatch(const BatchOptions& o) {
     batch.setPlanPath(o.plan);
     batch.outputFolder = o.outputFolder;
     batch.jobs = o.jobs;
+    batch.matchLevel = o.matchLevel;
     if (o.participants) batch.Participants = std::int16_t(*o.participants);
     if (o.noise) batch.Participants = std::int16_t(*o.noise);
 
     ProgressBar bar("batch");
     audrin::BatchCallbacks callbacks;
     callbacks.progress = [&bar](std::int64_t done, std::int64_t total) { return bar.update(done, total); };
+    callbacks.replaceExisting = [&o](const std::vector<std::string>&) { return o.overwrite; };
 
     audrin::BatchSummary summary;
     try {
@@ -63,6 +67,12 @@ int runBatch(const BatchOptions& o) {
         throw InputError(e.what());
     }
     bar.finish();
+    if (summary.declined)
+        throw InputError("\"" + summary.existing.front() + "\" exists already" +
+                         (summary.existing.size() > 1
+                              ? " (and " + std::to_string(summary.existing.size() - 1) + " more result files)"
+                              : std::string()) +
+                         "; nothing was written. --overwrite replaces them");
 
     for (const std::string& written : summary.written) std::printf("%s\n", written.c_str());
     for (const auto& skipped : summary.skipped)
@@ -96,6 +106,9 @@ Command addBatchCommand(CLI::App& app) {
     sub->add_option("--jobs,-j", o->jobs, "worker threads (default: the number of cores)")->check(CLI::Range(1, 256));
     sub->add_option("--out", o->outputFolder, "folder for the outputs (default: the current folder)");
     sub->add_option("--data", o->dataFolder, "folder holding SpeechNoise.wav (default: Audrin's program folder)");
+    sub->add_flag("--match-level", o->matchLevel, "bring each output to its input's RMS level");
+    sub->add_flag("--overwrite", o->overwrite,
+                  "replace result files that exist already (without it, a run that would replace one writes nothing)");
     return {sub, [o] {
                 if (o->plan.empty() && !o->noise) throw UsageError("--plan is required unless --noise is given");
                 return runBatch(*o);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "audrin/core/LevelMatch.h"
 #include "audrin/core/SoundEngine.h"
+#include "audrin/core/SoundInput.h"
 #include "audrin/core/mdlProcessWav.h"
 #include "common/core/Numbers.h"
 #include "common/core/ProgramFolder.h"
@@ -177,6 +181,15 @@ void BatchEngine::appendToPlan(const std::string& line) const {
         appendLine(m_planPath, line);
 }
 
+std::string BatchEngine::resultFolder() const {
+    std::error_code ec;
+    const std::filesystem::path folder = outputFolder.empty() ? std::filesystem::current_path(ec)
+                                                              : std::filesystem::absolute(outputFolder, ec);
+    std::string text = folder.lexically_normal().string();
+    if (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
 std::string BatchEngine::outputPath(const std::string& name) const {
     return outputFolder.empty() ? name : normalizeSeparators(outputFolder + "/" + name);
 }
@@ -203,7 +216,7 @@ TrialResult runTrial(const BatchEngine& batch, SoundEngine& engine, const std::s
                      std::int16_t participant, bool smear, const std::string& output) {
     TrialResult result;
     try {
-        if (!engine.WavReader.OpenFile(normalizeSeparators(sound))) {
+        if (!OpenSound(engine.WavReader, normalizeSeparators(sound))) {
             result.reason = "no file name";
             return result;
         }
@@ -214,6 +227,7 @@ TrialResult runTrial(const BatchEngine& batch, SoundEngine& engine, const std::s
     ReaderCloser closer(engine.WavReader);
     SoundWorkspace& ws = engine.Workspace;
     skipIfFails([&] { LoadSound(ws, engine.WavReader); });
+    const LevelMatcher level(ws, batch.matchLevel);
     const std::int32_t frames = ws.FrameCount;
     if (frames >= 1) {
         skipIfFails([&] { ws.FrameCount = powerOfTwoAbove(frames); });
@@ -229,6 +243,7 @@ TrialResult runTrial(const BatchEngine& batch, SoundEngine& engine, const std::s
         });
     }
     try {
+        level.apply(ws);
         WriteSimulatedSound(ws, engine.WavReader, output);
     } catch (const std::exception& e) {
         result.reason = e.what();
@@ -244,16 +259,11 @@ TrialResult runTrial(const BatchEngine& batch, SoundEngine& engine, const std::s
 std::string BatchEngine::simulate(SoundEngine& engine, const std::string& file, std::int16_t participant, bool smear,
                                   std::int16_t /*smearingFactor: the batch filter has no magnitude rebuild*/,
                                   std::string* why) {
-    try {
-        if (!engine.WavReader.OpenFile(normalizeSeparators(file))) {
-            if (why) *why = "no file name";
-            return {};
-        }
-    } catch (const WavReaderError& e) {
-        if (why) *why = e.description();
+    std::string reason;
+    if (!CanOpenSound(normalizeSeparators(file), reason)) {
+        if (why) *why = reason;
         return {};
     }
-    engine.WavReader.CloseFile();
     skipIfFails([&] { TrialCounter = checkedInt16(TrialCounter + 1); });
     TrialResult r = runTrial(*this, engine, file, participant, smear,
                              outputPath(trialOutputName(participant, TrialCounter, smear)));
@@ -269,24 +279,30 @@ BatchSummary BatchEngine::runSteps(const std::vector<TrialStep>& steps, const Ba
     // no trial number.
     std::vector<Trial> trials;
     {
-        cWavReader probe;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const TrialStep& step = steps[i];
             if (step.resetCounter) TrialCounter = 0;
             if (!step.simulate) continue;
-            try {
-                if (!probe.OpenFile(normalizeSeparators(step.sound))) {
-                    results[i].reason = "no file name";
-                    continue;
-                }
-                probe.CloseFile();
-            } catch (const WavReaderError& e) {
-                results[i].reason = e.description();
-                continue;
-            }
+            if (!CanOpenSound(normalizeSeparators(step.sound), results[i].reason)) continue;
             skipIfFails([&] { TrialCounter = checkedInt16(TrialCounter + 1); });
             trials.push_back(
                 {i, step.sound, step.participant, step.smear, outputPath(trialOutputName(step.participant, TrialCounter, step.smear))});
+        }
+    }
+
+    // Results already on disk (an earlier run, another study) are replaced
+    // only when the caller says so; otherwise nothing at all is written.
+    {
+        std::set<std::string> seen;
+        for (const Trial& trial : trials) {
+            std::error_code ec;
+            if (seen.insert(trial.output).second && std::filesystem::exists(trial.output, ec))
+                summary.existing.push_back(trial.output);
+        }
+        if (!summary.existing.empty() &&
+            !(callbacks.replaceExisting && callbacks.replaceExisting(summary.existing))) {
+            summary.declined = true;
+            return summary;
         }
     }
 

@@ -66,6 +66,8 @@ struct BatchSummary {
     };
     std::vector<std::string> written;  // output files, in run order
     std::vector<Skipped> skipped;      // sounds not simulated or not written, and why
+    std::vector<std::string> existing; // outputs that existed before the run
+    bool declined = false;             // they existed and were not to be replaced: nothing written
     bool cancelled = false;
     std::string doneMessage;           // "Done Participant <p>" after runParticipant
 };
@@ -73,6 +75,11 @@ struct BatchSummary {
 struct BatchCallbacks {
     // Trials finished and total; false stops the batch after the trials running.
     std::function<bool(std::int64_t done, std::int64_t total)> progress;
+    // Asked once, before anything is written, with the run's outputs that exist
+    // already (each once, in run order): true replaces them, false writes
+    // nothing. Unset: existing results are never replaced, so such a run
+    // writes nothing.
+    std::function<bool(const std::vector<std::string>& existing)> replaceExisting;
 };
 
 // "<participant>_<trial>_True.wav" or "..._False.wav".
@@ -98,6 +105,11 @@ public:
     // Where outputs go ("" = the current directory) and how many threads run trials.
     std::string outputFolder;
     int jobs = 1;
+    // Each output brought to its input's RMS level before it is written.
+    bool matchLevel = false;
+    // The folder the outputs go to, absolute (the current directory when
+    // outputFolder is empty).
+    std::string resultFolder() const;
 
     const std::string& folder() const { return m_folder; }
     // The plan written by chooseFolder and read by the run buttons.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "audrin/core/VectorClones.h"
 #include "common/core/SkipStep.h"
 
 namespace velmora::audrin {
@@ -25,8 +26,15 @@ const std::array<double, 256>& weightTable() {
 }
 
 // Rounds half to even into a sample; a value that does not fit 32 bits keeps
-// the sample as it was (the statement that fails is skipped).
+// the sample as it was (the statement that fails is skipped). Below 2^51 in
+// magnitude, adding and taking away 1.5 x 2^52 rounds exactly as nearbyint
+// does in the default rounding mode, without a call into the maths library.
 inline void storeRounded(std::int32_t& sample, double value) {
+    constexpr double Shift = 6755399441055744.0;  // 1.5 x 2^52
+    if (value > -2147483648.5 && value < 2147483647.5) {
+        sample = std::int32_t((value + Shift) - Shift);
+        return;
+    }
     double r = std::nearbyint(value);
     if (r >= -2147483648.0 && r <= 2147483647.0) sample = std::int32_t(r);
 }
@@ -41,7 +49,7 @@ std::int64_t blockCount(std::int32_t lastBlockStart) {
 
 double blockWeight(std::int64_t j) { return 0.5 - 0.5 * std::cos(2 * 3.14 * (double(j % 256) - 0.5) / 128); }
 
-bool FilterChannelBlocks(std::vector<std::int32_t>& samples, const BlockFilterSettings& settings,
+VELMORA_VECTOR_CLONES bool FilterChannelBlocks(std::vector<std::int32_t>& samples, const BlockFilterSettings& settings,
                          std::int32_t framesPerSecond, BlockFilterTools& tools, const BlockCallbacks& callbacks) {
     const std::int32_t last = settings.lastBlockStart;
     if (last < 0) return true;

@@ -26,6 +26,8 @@ struct HearingSettings {
     std::int32_t highCutoffKHz = 0;   // sldRightFreq
     std::int32_t leftLevel = 10;      // sldLeft: extra band level, left channel
     std::int32_t rightLevel = 10;     // sldRight: extra band level, right channel
+
+    bool operator==(const HearingSettings&) const = default;
 };
 
 // The audiogram bands (low and high edge in Hz), in the order they are applied.

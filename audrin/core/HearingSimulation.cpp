@@ -1,5 +1,14 @@
 #include "audrin/core/HearingSimulation.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "audrin/core/LevelMatch.h"
+#include "audrin/core/SoundInput.h"
 #include "audrin/core/mdlProcessWav.h"
 #include "common/core/Numbers.h"
 
@@ -24,6 +33,13 @@ BlockFilterSettings channelSettings(const HearingSettings& s, bool right, std::i
     return f;
 }
 
+// Settles the extra band's question before the blocks run: a No drops the band.
+void askExtraBand(BlockFilterSettings& f, const std::function<bool(const std::string&, const std::string&)>& ask) {
+    if (f.extraBand && !f.extraBandQuestion.empty() && ask && !ask(f.extraBandQuestion, ExtraBandTitle))
+        f.extraBand.reset();
+    f.extraBandQuestion.clear();
+}
+
 }  // namespace
 
 bool RunBlockPath(SoundEngine& engine, const HearingSettings& settings, const SimulationCallbacks& callbacks) {
@@ -33,24 +49,71 @@ bool RunBlockPath(SoundEngine& engine, const HearingSettings& settings, const Si
     if (frames < 1) return true;
     ws.FrameCount = powerOfTwoAbove(frames);
     engine.Tools.spectral.reset();
+    engine.SecondTools.spectral.reset();
 
     const std::int64_t perChannel = blockCount(lastBlockStartFor(frames));
     const std::int64_t total = 2 * perChannel;
     if (callbacks.progress && !callbacks.progress(0, total)) return false;
     const std::int32_t fps = engine.WavReader.SamplesperSec();
-    for (int channel = 0; channel < 2; ++channel) {
-        BlockCallbacks blockCallbacks;
-        blockCallbacks.askYesNo = callbacks.askYesNo;
-        if (callbacks.progress)
-            blockCallbacks.progress = [&, channel](std::int64_t done) {
-                return callbacks.progress(channel * perChannel + done, total);
-            };
-        auto& samples = channel == 0 ? ws.LeftSamples : ws.RightSamples;
-        if (!FilterChannelBlocks(samples, channelSettings(settings, channel == 1, frames), fps, engine.Tools,
-                                 blockCallbacks))
-            return false;
+
+    // The questions come first, left then right, on the caller's thread.
+    BlockFilterSettings left = channelSettings(settings, false, frames);
+    BlockFilterSettings right = channelSettings(settings, true, frames);
+    askExtraBand(left, callbacks.askYesNo);
+    askExtraBand(right, callbacks.askYesNo);
+
+    // The channels are independent: the right one is filtered on a second
+    // thread with its own work arrays, which gives the same bytes as one
+    // after the other. Progress is reported on the caller's thread only.
+    std::atomic<std::int64_t> rightDone{0};
+    std::atomic<bool> cancelled{false};
+    std::exception_ptr rightError;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool rightFinished = false;
+    std::thread rightThread([&] {
+        BlockCallbacks rightCallbacks;
+        rightCallbacks.progress = [&](std::int64_t done) {
+            rightDone = done;
+            return !cancelled.load();
+        };
+        try {
+            FilterChannelBlocks(ws.RightSamples, right, fps, engine.SecondTools, rightCallbacks);
+        } catch (...) {
+            rightError = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex);
+            rightFinished = true;
+        }
+        finished.notify_all();
+    });
+    auto report = [&](std::int64_t leftDone) {
+        if (!callbacks.progress || cancelled) return !cancelled;
+        if (!callbacks.progress(leftDone + rightDone, total)) cancelled = true;
+        return !cancelled.load();
+    };
+    BlockCallbacks leftCallbacks;
+    leftCallbacks.progress = report;
+    try {
+        FilterChannelBlocks(ws.LeftSamples, left, fps, engine.Tools, leftCallbacks);
+    } catch (...) {
+        cancelled = true;
+        rightThread.join();
+        throw;
     }
-    return true;
+    {
+        // The right channel may still be running: keep the progress moving.
+        std::unique_lock lock(mutex);
+        while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return rightFinished; })) {
+            lock.unlock();
+            report(perChannel);
+            lock.lock();
+        }
+    }
+    rightThread.join();
+    if (rightError) std::rethrow_exception(rightError);
+    return report(perChannel);
 }
 
 void RunConductivePath(SoundWorkspace& ws, std::int32_t loudness) {
@@ -64,10 +127,11 @@ void RunConductivePath(SoundWorkspace& ws, std::int32_t loudness) {
 
 SimulationOutcome RunHearingSimulation(SoundEngine& engine, const HearingSettings& settings,
                                        const std::string& inputPath, const std::string& outputPath,
-                                       const SimulationCallbacks& callbacks) {
-    if (!engine.WavReader.OpenFile(inputPath)) return SimulationOutcome::NotOpened;
+                                       const SimulationCallbacks& callbacks, bool matchLevel) {
+    if (!OpenSound(engine.WavReader, inputPath)) return SimulationOutcome::NotOpened;
     ReaderCloser closer(engine.WavReader);
     LoadSound(engine.Workspace, engine.WavReader);
+    const LevelMatcher level(engine.Workspace, matchLevel);
     switch (settings.path) {
     case HearingPath::Audiogram:
     case HearingPath::Sensorineural:
@@ -82,6 +146,7 @@ SimulationOutcome RunHearingSimulation(SoundEngine& engine, const HearingSetting
     if (callbacks.progress && settings.path != HearingPath::Audiogram && settings.path != HearingPath::Sensorineural &&
         !callbacks.progress(1, 1))
         return SimulationOutcome::Cancelled;
+    level.apply(engine.Workspace);
     WriteSimulatedSound(engine.Workspace, engine.WavReader, outputPath);
     return SimulationOutcome::Written;
 }

@@ -34,13 +34,14 @@ enum class SimulationOutcome {
     Cancelled   // cancelled through the progress callback: nothing written
 };
 
-// Opens `inputPath` with the engine's reader, loads it, simulates it and writes
-// `outputPath` ("Simulated.wav" in the window). Reader errors (WavReaderError)
-// and a failure to write (FileError, the older file left whole) pass to the
-// caller; the reader is closed in every case.
+// Opens `inputPath` (any sound OpenSound reads), loads it, simulates it and
+// writes `outputPath` ("Simulated.wav" in the window); with `matchLevel` the
+// result is first brought to the input's RMS level. Reader errors
+// (WavReaderError) and a failure to write (FileError, the older file left
+// whole) pass to the caller; the reader is closed in every case.
 SimulationOutcome RunHearingSimulation(SoundEngine& engine, const HearingSettings& settings,
                                        const std::string& inputPath, const std::string& outputPath,
-                                       const SimulationCallbacks& callbacks = {});
+                                       const SimulationCallbacks& callbacks = {}, bool matchLevel = false);
 
 // The block paths on a loaded workspace (used by RunHearingSimulation):
 // FrameCount becomes the power of two above the loaded count, the work arrays

@@ -13,6 +13,8 @@ struct SoundEngine {
     cWavReader WavReader;
     SoundWorkspace Workspace;
     BlockFilterTools Tools;
+    // The right channel's, while the two channels are filtered side by side.
+    BlockFilterTools SecondTools;
 };
 
 // Closes the engine's reader when it goes out of scope, whatever happens.

@@ -59,6 +59,7 @@ void cWavReader::closeHandle() {
         std::fclose(m_file);
         m_file = nullptr;
     }
+    std::string().swap(m_image);
 }
 
 void cWavReader::CloseFile() {
@@ -138,6 +139,21 @@ bool cWavReader::OpenFile(const std::string& name) {
 
     m_file = std::fopen(name.c_str(), "rb");
     if (m_file == nullptr) RaiseReaderError(CannotOpen);
+    return openStream();
+}
+
+bool cWavReader::OpenImage(std::string image) {
+    CloseFile();
+    m_image = std::move(image);
+    if (!m_image.empty()) m_file = fmemopen(m_image.data(), m_image.size(), "rb");
+    if (m_file == nullptr) {
+        m_image.clear();
+        RaiseReaderError(CannotOpen);
+    }
+    return openStream();
+}
+
+bool cWavReader::openStream() {
     auto fail = [this](int code) {
         closeHandle();
         FreeReadBuffer();

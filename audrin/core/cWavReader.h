@@ -70,6 +70,10 @@ public:
     void CloseFile();
     // False (no error) for an empty name; every other failure closes and throws.
     bool OpenFile(const std::string& name);
+    // Opens a WAV file image held in memory (a sound converted from another
+    // format) exactly as OpenFile opens a file; the reader keeps the image
+    // until it is closed.
+    bool OpenImage(std::string image);
     // Places the next block in the read buffer; true when more data remains after it.
     bool Read();
     void SeekAbsolute(std::int32_t frame);
@@ -108,9 +112,11 @@ private:
     void FreeReadBuffer();
     [[noreturn]] void RaiseReaderError(int code);
     void closeHandle();
+    bool openStream();
 
     std::string m_fileName;
     std::FILE* m_file = nullptr;
+    std::string m_image;  // the bytes m_file reads after OpenImage
     std::int64_t m_fileSize = 0;
     Format m_format;
     std::int32_t m_dataStart = 0;

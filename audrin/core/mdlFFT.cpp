@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "audrin/core/VectorClones.h"
 #include "common/core/Dialogs.h"
 #include "common/core/Numbers.h"
 #include "common/core/clsMatrix.h"
@@ -185,17 +186,29 @@ SmearingMatrix::SmearingMatrix(std::int32_t n, std::int32_t framesPerSecond, std
     if (n / 2 > 128) throw std::out_of_range("SmearingMatrix: the weights hold 129 rows");
     for (int c = 0; c < 128; ++c)
         for (int r = 0; r < 128; ++r) m_columns[std::size_t(c) * 128 + r] = m_a[std::size_t(r) * 129 + c];
+    // Rows 111 to 127 keep only column 0: beyond the last row with another
+    // weight, the other columns add only exact zeros and can be left out.
+    m_rows = 0;
+    for (int r = 0; r < 128; ++r)
+        for (int c = 1; c < 128; ++c)
+            if (m_columns[std::size_t(c) * 128 + r] != 0) m_rows = r + 1;
 }
 
-void SmearingMatrix::apply(DoubleArray& values) const {
+VELMORA_VECTOR_CLONES void SmearingMatrix::apply(DoubleArray& values) const {
     if (values.size() < 128) throw std::out_of_range("SmearingMatrix: fewer than 128 values");
     // Every row sums its products from 0 in column order, as the matrix class
     // does; the loop runs across rows so that the rows proceed side by side.
+    // (0 x a finite value added to a sum changes nothing, so the skipped
+    // zeros of the other columns leave the sums as the full product has them.)
     alignas(64) double sum[128] = {};
     const double* column = m_columns.data();
-    for (int c = 0; c < 128; ++c, column += 128) {
+    const double v0 = values[0];
+    for (int r = 0; r < 128; ++r) sum[r] += column[r] * v0;
+    column += 128;
+    const int rows = m_rows;
+    for (int c = 1; c < 128; ++c, column += 128) {
         const double v = values[std::size_t(c)];
-        for (int r = 0; r < 128; ++r) sum[r] += column[r] * v;
+        for (int r = 0; r < rows; ++r) sum[r] += column[r] * v;
     }
     std::copy(sum, sum + 128, values.begin());
 }
@@ -222,7 +235,26 @@ FourierPlan::FourierPlan(std::int32_t n) : m_n(n) {
     }
 }
 
-void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, double* imOut, bool inverse) const {
+namespace {
+
+// One group of butterflies: the halves j and k = j + half never overlap, which
+// lets the compiler work on several m at once.
+inline void butterflies(double* __restrict rj, double* __restrict ij, double* __restrict rk, double* __restrict ik,
+                        const double* __restrict wr, const double* __restrict wi, std::int32_t half) {
+    for (std::int32_t m = 0; m < half; ++m) {
+        const double ar = wr[m], ai = wi[m];
+        const double tr = ar * rk[m] - ai * ik[m];
+        const double ti = ar * ik[m] + ai * rk[m];
+        rk[m] = rj[m] - tr;
+        ik[m] = ij[m] - ti;
+        rj[m] = rj[m] + tr;
+        ij[m] = ij[m] + ti;
+    }
+}
+
+}  // namespace
+
+VELMORA_VECTOR_CLONES void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, double* imOut, bool inverse) const {
     const std::int32_t n = m_n;
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t j = m_reverse[std::size_t(i)];
@@ -235,21 +267,8 @@ void FourierPlan::run(const double* reIn, const double* imIn, double* reOut, dou
     for (std::int32_t size = 2, half = 1; size <= n; half = size, size *= 2, ++stage) {
         const double* wr = rotRe[stage].data();
         const double* wi = rotIm[stage].data();
-        for (std::int32_t start = 0; start < n; start += size) {
-            double* rj = reOut + start;
-            double* ij = imOut + start;
-            double* rk = rj + half;
-            double* ik = ij + half;
-            for (std::int32_t m = 0; m < half; ++m) {
-                double ar = wr[m], ai = wi[m];
-                double tr = ar * rk[m] - ai * ik[m];
-                double ti = ar * ik[m] + ai * rk[m];
-                rk[m] = rj[m] - tr;
-                ik[m] = ij[m] - ti;
-                rj[m] = rj[m] + tr;
-                ij[m] = ij[m] + ti;
-            }
-        }
+        for (std::int32_t start = 0; start < n; start += size)
+            butterflies(reOut + start, imOut + start, reOut + start + half, imOut + start + half, wr, wi, half);
     }
     if (inverse) {
         for (std::int32_t i = 0; i < n; ++i) {

@@ -72,11 +72,13 @@ public:
     SmearingMatrix(std::int32_t n, std::int32_t framesPerSecond, std::int16_t b);
     // Weight A(r, c), r and c from 0 to 128.
     double weight(int r, int c) const { return m_a[std::size_t(r) * 129 + c]; }
+    // values(0..127), finite (the magnitudes of a block), replaced by A x values.
     void apply(DoubleArray& values) const;
 
 private:
     std::vector<double> m_a;        // row-major 129 x 129
     std::vector<double> m_columns;  // column-major 128 x 128 copy for apply()
+    int m_rows = 128;               // rows below this hold every weight outside column 0
 };
 
 // SmearingMatrix objects by (n, frames per second, b), built on first use.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -73,12 +74,12 @@ private:
 
 void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
     PrepareSoundBuffers(ws, reader);
-    // The arrays hold the loaded frames and everything the simulations reach
-    // past them: a power of two above the frame count (at most twice it) and a
-    // block or an adaptation window beyond the last frame. Beyond, every index
-    // is 0 as in an array of SampleCapacity zeros.
+    // The arrays hold the loaded frames and what the simulations reach past
+    // them: a block (512) or an adaptation window (1,025) beyond the last frame.
+    // Beyond, every index reads as 0 (SoundWorkspace::left), as in an array of
+    // SampleCapacity zeros; the writer reads up to the power of two that way.
     std::size_t frames = std::size_t(std::max(reader.AudioLength(), 0));
-    std::size_t size = std::max(2 * frames, frames + 2048) + 1;
+    std::size_t size = frames + 2048 + 1;
     ws.LeftSamples.assign(size, 0);
     ws.RightSamples.assign(size, 0);
 
@@ -94,9 +95,19 @@ void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
         }
         std::int32_t* left = ws.LeftSamples.data() + counter + 1;
         std::int32_t* right = ws.RightSamples.data() + counter + 1;
-        for (std::size_t f = 0; f < count; ++f, p += 4) {
-            left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
-            right[f] = std::int16_t(std::uint16_t(p[2] | p[3] << 8));
+        if constexpr (std::endian::native == std::endian::little) {
+            // The buffer's little-endian 16-bit samples are the machine's own.
+            std::int16_t frame[2];
+            for (std::size_t f = 0; f < count; ++f) {
+                std::memcpy(frame, p + 4 * f, sizeof frame);
+                left[f] = frame[0];
+                right[f] = frame[1];
+            }
+        } else {
+            for (std::size_t f = 0; f < count; ++f, p += 4) {
+                left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
+                right[f] = std::int16_t(std::uint16_t(p[2] | p[3] << 8));
+            }
         }
         counter += count;
     } while (more);
@@ -114,22 +125,40 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
     out.write(header.data(), header.size());
 
     // Output frame i is workspace index i while i is below FrameCount and the
-    // frame fits the data; the rest of the data is silence.
+    // frame fits the data; the rest of the data is silence. Samples out of the
+    // 16-bit range are saturated.
     const std::int64_t dataFrames = dataSize / 4;
     const std::int64_t written = std::clamp<std::int64_t>(ws.FrameCount, 0, dataFrames);
     constexpr std::int64_t ChunkFrames = 65536;
     ByteArray chunk(std::size_t(ChunkFrames) * 4);
+    // Within the arrays the samples are read directly; beyond them they are 0.
+    const std::int64_t inArrays =
+        std::min<std::int64_t>(written, std::int64_t(std::min(ws.LeftSamples.size(), ws.RightSamples.size())));
+    const std::int32_t* left = ws.LeftSamples.data();
+    const std::int32_t* right = ws.RightSamples.data();
     for (std::int64_t start = 0; start < dataFrames; start += ChunkFrames) {
         std::int64_t count = std::min(ChunkFrames, dataFrames - start);
         std::uint8_t* p = chunk.data();
         std::int64_t i = start;
-        std::int64_t stored = std::clamp<std::int64_t>(written - start, 0, count);
-        for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
-            std::int32_t l = ws.left(i), r = ws.right(i);
-            p[0] = ByteOfValue(l, 0);
-            p[1] = ByteOfValue(l, 1);
-            p[2] = ByteOfValue(r, 0);
-            p[3] = ByteOfValue(r, 1);
+        std::int64_t stored = std::clamp<std::int64_t>(inArrays - start, 0, count);
+        if constexpr (std::endian::native == std::endian::little) {
+            // A saturated sample's low two bytes, as ByteOfValue gives them, are
+            // its 16-bit value in the machine's own order.
+            std::int16_t frame[2];
+            for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
+                frame[0] = std::int16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
+                frame[1] = std::int16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
+                std::memcpy(p, frame, sizeof frame);
+            }
+        } else {
+            for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
+                const auto l = std::uint16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
+                const auto r = std::uint16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
+                p[0] = std::uint8_t(l);
+                p[1] = std::uint8_t(l >> 8);
+                p[2] = std::uint8_t(r);
+                p[3] = std::uint8_t(r >> 8);
+            }
         }
         std::memset(p, 0, std::size_t(count - stored) * 4);
         out.write(chunk.data(), std::size_t(count) * 4);

@@ -18,7 +18,7 @@ void LoadSound(SoundWorkspace& ws, cWavReader& reader);
 // Writes the workspace to `fileName` (relative names resolve against the
 // current directory) as BufferSeconds seconds of 16-bit stereo sound at the
 // reader's frame rate: output frame i is workspace index i for i below
-// FrameCount, silence after. The file is replaced whole (temporary file, then
+// FrameCount (saturated to -32768..32767), silence after. The file is replaced whole (temporary file, then
 // rename); a failure throws FileError naming the file and the reason and leaves
 // any older file as it was.
 void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std::string& fileName);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "audrin/core/LevelMatch.h"
+#include "audrin/core/SoundInput.h"
 #include "audrin/core/mdlProcessWav.h"
 #include "common/core/Numbers.h"
 
@@ -50,11 +52,13 @@ void AdaptWorkspace(SoundWorkspace& ws, const AdaptSettings& settings) {
 }
 
 bool AdaptSound(SoundEngine& engine, const std::string& inputPath, const AdaptSettings& settings,
-                const std::string& outputPath) {
-    if (!engine.WavReader.OpenFile(inputPath)) return false;
+                const std::string& outputPath, bool matchLevel) {
+    if (!OpenSound(engine.WavReader, inputPath)) return false;
     ReaderCloser closer(engine.WavReader);
     LoadSound(engine.Workspace, engine.WavReader);
+    const LevelMatcher level(engine.Workspace, matchLevel);
     AdaptWorkspace(engine.Workspace, settings);
+    level.apply(engine.Workspace);
     WriteSimulatedSound(engine.Workspace, engine.WavReader, outputPath);
     return true;
 }

@@ -20,12 +20,13 @@ struct AdaptSettings {
 // loaded count; an empty sound is left as it is).
 void AdaptWorkspace(SoundWorkspace& ws, const AdaptSettings& settings);
 
-// Opens `inputPath`, adapts it and writes `outputPath` ("Simulated.wav" from the
-// form). Returns false, with nothing written, when the reader does not open the
-// file (an empty name); the form then shows "No File Selected". Reader errors
-// and write failures (FileError) pass to the caller.
+// Opens `inputPath` (any sound OpenSound reads), adapts it and writes
+// `outputPath` ("Simulated.wav" from the form), brought to the input's RMS
+// level first with `matchLevel`. Returns false, with nothing written, when the
+// reader does not open the file (an empty name); the form then shows "No File
+// Selected". Reader errors and write failures (FileError) pass to the caller.
 bool AdaptSound(SoundEngine& engine, const std::string& inputPath, const AdaptSettings& settings,
-                const std::string& outputPath = "Simulated.wav");
+                const std::string& outputPath = "Simulated.wav", bool matchLevel = false);
 
 // Message of the form when nothing was opened.
 inline constexpr const char* NoFileSelectedText = "No File Selected";

@@ -1,5 +1,6 @@
 #include "audrin/core/modWAV.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "common/core/TextFile.h"
@@ -48,6 +49,8 @@ std::uint8_t ByteOfValue(std::int32_t value, int k) {
     default: return 0;
     }
 }
+
+std::int32_t SaturatedSample(std::int32_t value) { return std::clamp<std::int32_t>(value, -32768, 32767); }
 
 void WriteByteFile(const std::string& path, const ByteArray& bytes) {
     writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -17,6 +17,11 @@ ByteArray BuildWavHeader(std::int32_t framesPerSecond, std::int16_t bitsPerSampl
 // sign bit dropped).
 std::uint8_t ByteOfValue(std::int32_t value, int k);
 
+// A workspace sample as the writer stores it: values beyond -32768..32767 take
+// the nearest end, so a loud simulation clips instead of wrapping round to the
+// other sign (ByteOfValue alone keeps the low 16 bits).
+std::int32_t SaturatedSample(std::int32_t value);
+
 // Replaces the file at `path` with `bytes` (temporary file, then rename), so no
 // tail of an older, longer file remains. Throws FileError naming the file and
 // the reason.

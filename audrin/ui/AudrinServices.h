@@ -3,6 +3,7 @@
 // file dialogs and a progress display for long work. The windows fill in Qt
 // implementations for whatever is left null; tests pass scripted doubles.
 
+#include <optional>
 #include <string>
 
 #include "common/core/Dialogs.h"
@@ -20,11 +21,20 @@ public:
     virtual void finish() = 0;
 };
 
+// Asks for a folder (the batch window's result folder).
+class FolderChooser {
+public:
+    virtual ~FolderChooser() = default;
+    // The chosen folder, or nullopt when cancelled.
+    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) = 0;
+};
+
 struct AudrinServices {
     MessageService* messages = nullptr;
     FileDialogService* dialog = nullptr;       // the Describe User form's dialog
     FileDialogService* batchDialog = nullptr;  // the batch window's own dialog
     ProgressService* progress = nullptr;
+    FolderChooser* folders = nullptr;          // the batch window's result folder
 };
 
 }  // namespace velmora::audrin

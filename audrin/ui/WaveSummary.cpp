@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audrin/core/SoundInput.h"
 #include "audrin/core/cWavReader.h"
 
 namespace velmora::audrin {
@@ -59,7 +60,7 @@ WaveSummary summarizeFrames(const std::vector<std::int16_t>& interleaved, std::i
 std::optional<WaveSummary> summarizeSoundFile(const std::string& path, std::size_t sliceCount, std::string& why) {
     try {
         cWavReader reader;
-        if (!reader.OpenFile(path)) {
+        if (!OpenSound(reader, path)) {
             why = "no file";
             return std::nullopt;
         }

@@ -6,13 +6,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "audrin/ui/SoundLanes.h"
+
 namespace velmora::audrin {
 
 namespace {
-constexpr int kLeftMargin = 132;
-constexpr int kRightMargin = 10;
-constexpr int kAxisHeight = 22;
-
 const QColor kInputColour(40, 90, 170);
 const QColor kSimulatedColour(190, 80, 30);
 }  // namespace
@@ -48,18 +46,15 @@ const std::optional<WaveSummary>& WaveformView::summary(Sound which) const {
 void WaveformView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const QRect area = rect().adjusted(kLeftMargin, 4, -kRightMargin, -kAxisHeight);
+    const QRect area = lanes::plotArea(rect());
     if (area.width() <= 0 || area.height() <= 0) return;
 
     double totalSeconds = 0;
     for (const Lane* lane : {&m_input, &m_simulated}) {
         if (lane->summary) totalSeconds = std::max(totalSeconds, lane->summary->seconds());
     }
-    auto xOf = [&](double seconds) {
-        return area.left() + (totalSeconds > 0 ? seconds / totalSeconds : 0.0) * area.width();
-    };
+    auto xOf = [&](double seconds) { return lanes::xOf(area, seconds, totalSeconds); };
 
-    const int laneHeight = area.height() / 4;
     struct Row {
         const Lane* lane;
         bool left;
@@ -73,16 +68,16 @@ void WaveformView::paintEvent(QPaintEvent*) {
         {&m_simulated, true, "left", kSimulatedColour, Sound::Simulated},
         {&m_simulated, false, "right", kSimulatedColour, Sound::Simulated},
     };
-    for (int r = 0; r < 4; ++r) {
+    for (int r = 0; r < lanes::Count; ++r) {
         const Row& row = rows[r];
-        const QRect laneRect(area.left(), area.top() + r * laneHeight, area.width(), laneHeight - 4);
+        const QRect laneRect = lanes::laneRect(area, r);
         const int mid = laneRect.center().y();
         painter.fillRect(laneRect, QColor(246, 246, 246));
         painter.setPen(QColor(215, 215, 215));
         painter.drawLine(laneRect.left(), mid, laneRect.right(), mid);
 
         painter.setPen(palette().color(QPalette::WindowText));
-        const QRect labelRect(4, laneRect.top(), kLeftMargin - 8, laneRect.height());
+        const QRect labelRect(4, laneRect.top(), lanes::LeftMargin - 8, laneRect.height());
         const QString title = row.lane->title.isEmpty() ? QString("Sound") : row.lane->title;
         painter.drawText(labelRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap,
                          title + " (" + row.channel + ")");
@@ -118,35 +113,11 @@ void WaveformView::paintEvent(QPaintEvent*) {
             painter.drawLine(x, yTop, x, std::max(yTop, yBottom));
         }
         if (m_position >= 0 && row.sound == m_playing) {
-            const int x = static_cast<int>(std::lround(xOf(std::min(m_position, laneSeconds))));
-            // A dark line with a light halo stays visible over a dense waveform.
-            painter.setPen(QPen(QColor(255, 255, 255), 4));
-            painter.drawLine(x, laneRect.top(), x, laneRect.bottom());
-            painter.setPen(QPen(QColor(20, 20, 20), 2));
-            painter.drawLine(x, laneRect.top(), x, laneRect.bottom());
+            lanes::drawPlayLine(painter, static_cast<int>(std::lround(xOf(std::min(m_position, laneSeconds)))),
+                                laneRect);
         }
     }
-
-    // Time axis in whole seconds.
-    painter.setPen(palette().color(QPalette::WindowText));
-    const int axisY = area.top() + 4 * laneHeight;
-    painter.drawLine(area.left(), axisY, area.right(), axisY);
-    if (totalSeconds > 0) {
-        // The smallest step that keeps the labels about 50 pixels apart.
-        int step = 600;
-        for (int candidate : {1, 2, 5, 10, 15, 30, 60, 120, 300}) {
-            if (candidate * area.width() / totalSeconds >= 50) {
-                step = candidate;
-                break;
-            }
-        }
-        for (int s = 0; s <= static_cast<int>(totalSeconds); s += step) {
-            const int x = static_cast<int>(std::lround(xOf(s)));
-            painter.drawLine(x, axisY, x, axisY + 4);
-            const QString text = s < 60 || s % 60 != 0 ? QString::number(s) + " s" : QString::number(s / 60) + " min";
-            painter.drawText(QRect(x - 25, axisY + 4, 50, kAxisHeight - 4), Qt::AlignHCenter | Qt::AlignTop, text);
-        }
-    }
+    lanes::drawTimeAxis(painter, area, totalSeconds, palette().color(QPalette::WindowText));
 }
 
 }  // namespace velmora::audrin

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,19 @@ namespace {
 
 constexpr const char* kTitle = "Batch Processing";
 
+class QtFolderChooser : public FolderChooser {
+public:
+    explicit QtFolderChooser(QWidget* parent) : m_parent(parent) {}
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override {
+        const QString folder = QFileDialog::getExistingDirectory(m_parent, qs(title), qs(start));
+        if (folder.isEmpty()) return std::nullopt;
+        return ss(folder);
+    }
+
+private:
+    QWidget* m_parent;
+};
+
 }  // namespace
 
 frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), m_engine(programFolder()) {
@@ -36,6 +51,7 @@ frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), 
     m_messages = injectedOr<QtMessageService>(services.messages, m_ownMessages, this);
     m_dialog = injectedOr<QtFileDialog>(services.batchDialog, m_ownDialog, this);
     m_progress = injectedOr<QtProgress>(services.progress, m_ownProgress, this);
+    m_folders = injectedOr<QtFolderChooser>(services.folders, m_ownFolders, this);
 
     m_text1 = new QLineEdit("11");
     m_text1->setObjectName("Text1");
@@ -61,6 +77,21 @@ frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), 
     frameGrid->addWidget(command2, 2, 0, 1, 2);
     frameGrid->addWidget(command5, 3, 0, 1, 2);
 
+    // Where the results go: the current directory unless the user chooses another.
+    m_resultFolder = label({}, "lblResultFolder");
+    m_resultFolder->setWordWrap(true);
+    m_resultFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* changeFolder = button("Change...", "cmdResultFolder");
+    connect(changeFolder, &QPushButton::clicked, this, [this] { chooseResultFolder(); });
+    m_matchLevel = checkBox("Match input level", "chkMatchLevel");
+    auto* results = new QGroupBox("Results");
+    results->setObjectName("fraResults");
+    auto* resultsGrid = new QGridLayout(results);
+    resultsGrid->addWidget(m_resultFolder, 0, 0);
+    resultsGrid->addWidget(changeFolder, 0, 1, Qt::AlignTop);
+    resultsGrid->addWidget(m_matchLevel, 1, 0, 1, 2);
+    resultsGrid->setColumnStretch(0, 1);
+
     auto* grid = new QGridLayout(this);
     grid->addWidget(label("1.", "Label2"), 0, 0);
     grid->addWidget(label("Specify No. of Participants", "Label1"), 0, 1);
@@ -69,7 +100,27 @@ frmBatch::frmBatch(AudrinServices services, QWidget* parent) : QWidget(parent), 
     grid->addWidget(command1, 1, 1, 1, 2);
     grid->addWidget(label("3.", "Label4"), 2, 0, Qt::AlignTop);
     grid->addWidget(frame, 2, 1, 1, 2);
+    grid->addWidget(results, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
+    showResultFolder();
+}
+
+std::string frmBatch::replaceQuestion(std::size_t count, const std::string& folder) {
+    if (count == 1) return "1 result file already exists in " + folder + ". Replace it?";
+    return std::to_string(count) + " result files already exist in " + folder + ". Replace them?";
+}
+
+void frmBatch::showResultFolder() {
+    const std::string folder = m_engine.resultFolder();
+    m_resultFolder->setText("Results go to " + qs(folder) +
+                            (m_engine.outputFolder.empty() ? " (the current folder)" : ""));
+}
+
+void frmBatch::chooseResultFolder() {
+    if (auto folder = m_folders->chooseFolder("Folder for the results", m_engine.resultFolder())) {
+        m_engine.outputFolder = *folder;
+        showResultFolder();
+    }
 }
 
 frmBatch::~frmBatch() = default;
@@ -108,6 +159,12 @@ void frmBatch::runWithBandFile(const std::function<BatchSummary(const std::strin
         return m_progress->update(total > 0 ? static_cast<double>(done) / total : 1.0,
                                   "Trial " + std::to_string(done) + " of " + std::to_string(total));
     };
+    // Asked once for the whole run; No writes nothing.
+    callbacks.replaceExisting = [this](const std::vector<std::string>& existing) {
+        return m_messages->askYesNo(replaceQuestion(existing.size(), m_engine.resultFolder()), kTitle);
+    };
+    m_engine.matchLevel = m_matchLevel->isChecked();
+    showResultFolder();
     BatchSummary summary;
     m_progress->start("Simulating the study ...");
     try {
@@ -121,6 +178,7 @@ void frmBatch::runWithBandFile(const std::function<BatchSummary(const std::strin
         throw;
     }
     m_progress->finish();
+    if (summary.declined) return;  // the user kept the earlier results
     showSummary(summary);
     if (!summary.doneMessage.empty()) m_messages->showMessage(summary.doneMessage, {}, MessageIcon::None);
 }
@@ -157,8 +215,7 @@ void frmBatch::showInputError(const BatchInputError& error) {
 
 void frmBatch::showSummary(const BatchSummary& summary) {
     std::string text = summary.cancelled ? "Batch cancelled after the current trial.\n" : "Batch finished.\n";
-    const std::string where = m_engine.outputFolder.empty() ? std::filesystem::current_path().string()
-                                                            : m_engine.outputFolder;
+    const std::string where = m_engine.resultFolder();
     text += std::to_string(summary.written.size()) + (summary.written.size() == 1 ? " file" : " files") +
             " written in " + where + ".";
     if (!summary.skipped.empty()) {

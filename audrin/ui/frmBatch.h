@@ -12,6 +12,8 @@
 #include "audrin/core/BatchEngine.h"
 #include "audrin/ui/AudrinServices.h"
 
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +32,11 @@ public:
     void simulateNoise();        // Command3
     void runParticipant();       // Command4
     void runSimulationSpecific();// Command5
+    // Asks for the folder the results go to.
+    void chooseResultFolder();
+
+    // "N result files already exist in FOLDER. Replace them?"
+    static std::string replaceQuestion(std::size_t count, const std::string& folder);
 
     FileDialogService& commonDialog() { return *m_dialog; }
     BatchEngine& engine() { return m_engine; }
@@ -42,17 +49,22 @@ private:
     void runWithBandFile(const std::function<BatchSummary(const std::string&, const BatchCallbacks&)>& run);
     void showInputError(const BatchInputError& error);
     void showSummary(const BatchSummary& summary);
+    void showResultFolder();
 
     BatchEngine m_engine;
     std::unique_ptr<MessageService> m_ownMessages;
     std::unique_ptr<FileDialogService> m_ownDialog;
     std::unique_ptr<ProgressService> m_ownProgress;
+    std::unique_ptr<FolderChooser> m_ownFolders;
     MessageService* m_messages = nullptr;
     FileDialogService* m_dialog = nullptr;
     ProgressService* m_progress = nullptr;
+    FolderChooser* m_folders = nullptr;
 
     QLineEdit* m_text1 = nullptr;
     QLineEdit* m_text2 = nullptr;
+    QLabel* m_resultFolder = nullptr;
+    QCheckBox* m_matchLevel = nullptr;
 };
 
 }  // namespace velmora::audrin

@@ -21,7 +21,10 @@
 #include <QVBoxLayout>
 
 #include "audrin/core/HearingSimulation.h"
+#include "audrin/core/SeverityMapping.h"
+#include "audrin/core/SoundInput.h"
 #include "audrin/core/mdlSoundAdapt.h"
+#include "audrin/ui/AudiogramChart.h"
 #include "audrin/ui/AudiogramText.h"
 #include "audrin/ui/QtProgress.h"
 #include "audrin/ui/frmBatch.h"
@@ -39,8 +42,6 @@ namespace velmora::audrin {
 
 namespace {
 
-constexpr const char* kSoundFilter = "Select SoundFile (*.wav)|*.wav";
-
 QScrollBar* severityBar(const char* name) {
     auto* bar = new QScrollBar(Qt::Horizontal);
     bar->setObjectName(name);
@@ -51,6 +52,17 @@ QScrollBar* severityBar(const char* name) {
     bar->setEnabled(false);
     bar->setMinimumWidth(220);
     return bar;
+}
+
+// A label beside a bar or slider that shows its value as it changes.
+template <typename Control>
+QLabel* valueLabel(Control* control, const char* name, const QString& unit = {}) {
+    auto* shown = label({}, name);
+    shown->setMinimumWidth(QFontMetrics(shown->font()).horizontalAdvance("10 kHz") + 4);
+    auto show = [shown, unit](int value) { shown->setText(QString::number(value) + unit); };
+    show(control->value());
+    QObject::connect(control, &Control::valueChanged, shown, show);
+    return shown;
 }
 
 }  // namespace
@@ -79,6 +91,8 @@ frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), 
     auto* cmdSave = button("Save User Profile", "cmdSave");
     auto* cmdSoundAdapt = button("Sound Adapt", "cmdSoundAdapt");
     auto* command2 = button("Batch Processing", "Command2");
+    m_chkMatchLevel = checkBox("Match input level", "chkMatchLevel");
+    m_chkMatchLevel->setToolTip("Scale the simulated sound to the RMS level of the input, to compare like with like");
     connect(command1, &QPushButton::clicked, this, [this] { runSimulation(); });
     connect(cmdLoad, &QPushButton::clicked, this, [this] { loadUserProfile(); });
     // Audrin reads profiles only; its Save button has nothing to do.
@@ -91,6 +105,7 @@ frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), 
     buttons->addWidget(cmdSave, 0, 2);
     buttons->addWidget(cmdSoundAdapt, 1, 0);
     buttons->addWidget(command2, 1, 1);
+    buttons->addWidget(m_chkMatchLevel, 1, 2);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -114,6 +129,10 @@ frmParam::frmParam(AudrinServices services, QWidget* parent) : QWidget(parent), 
 }
 
 frmParam::~frmParam() = default;
+
+std::string adaptedSoundQuestion(const std::string& path) {
+    return "The adapted sound was written to " + path + ".\nDo you want to play it?";
+}
 
 frmResult* frmParam::resultWindow() const { return m_result; }
 frmBatch* frmParam::batchWindow() const { return m_batch; }
@@ -151,8 +170,10 @@ QWidget* frmParam::buildSubjectiveTab() {
     grid->addWidget(label("Severe", "Label8"), 0, 1, Qt::AlignRight);
     grid->addWidget(m_optCond, 1, 0);
     grid->addWidget(m_scrCond, 1, 1);
+    grid->addWidget(valueLabel(m_scrCond, "lblScrCond"), 1, 2);
     grid->addWidget(m_optSens, 2, 0);
     grid->addWidget(m_scrSens, 2, 1);
+    grid->addWidget(valueLabel(m_scrSens, "lblScrSens"), 2, 2);
     grid->addWidget(m_option1, 3, 0, 1, 2);
     grid->setRowStretch(4, 1);
     return page;
@@ -201,6 +222,13 @@ QWidget* frmParam::buildAudiogramTab() {
         ++r;
     }
     grid->setRowStretch(r, 1);
+
+    // The chart follows the five audiogram sliders however they move.
+    m_chart = new AudiogramChart;
+    grid->addWidget(m_chart, 0, 3, r + 1, 1);
+    grid->setColumnStretch(3, 1);
+    for (const AudiogramRow* row : {&m_500, &m_1k, &m_2k, &m_4k, &m_8k})
+        connect(row->slider, &QSlider::valueChanged, this, [this] { updateChart(); });
     return page;
 }
 
@@ -225,13 +253,17 @@ QWidget* frmParam::buildProcessingTab() {
     grid->addWidget(filtering, 0, 0, 1, 2);
     grid->addWidget(label("Lower CutOff (in kHz)"), 1, 0);
     grid->addWidget(m_sldLeftFreq, 1, 1);
+    grid->addWidget(valueLabel(m_sldLeftFreq, "lblLeftFreq", " kHz"), 1, 2);
     grid->addWidget(label("Upper CutOff (in KHz)"), 2, 0);
     grid->addWidget(m_sldRightFreq, 2, 1);
+    grid->addWidget(valueLabel(m_sldRightFreq, "lblRightFreq", " kHz"), 2, 2);
     grid->addWidget(attenuation, 3, 0, 1, 2);
     grid->addWidget(label("Left Channel"), 4, 0);
     grid->addWidget(m_sldLeft, 4, 1);
+    grid->addWidget(valueLabel(m_sldLeft, "lblLeft"), 4, 2);
     grid->addWidget(label("Right Channel"), 5, 0);
     grid->addWidget(m_sldRight, 5, 1);
+    grid->addWidget(valueLabel(m_sldRight, "lblRight"), 5, 2);
     grid->addWidget(m_chkSmearing, 6, 0, 1, 2);
     grid->setRowStretch(7, 1);
     return page;
@@ -249,6 +281,11 @@ void frmParam::pairRow(const AudiogramRow& row) {
     connect(row.slider, &QSlider::sliderPressed, this, [this, row] {
         setComboText(row.combo, QString::number(row.slider->value()));
     });
+}
+
+void frmParam::updateChart() {
+    m_chart->setLevels({m_500.slider->value(), m_1k.slider->value(), m_2k.slider->value(), m_4k.slider->value(),
+                        m_8k.slider->value()});
 }
 
 void frmParam::applyComboText(const AudiogramRow& row) {
@@ -291,15 +328,12 @@ void frmParam::onSensChosen() {
 
 void frmParam::onCustomChosen() { ResetHearingControls(); }
 
-void frmParam::onScrCondChanged(int value) { setComboText(m_loud.combo, QString::number(11 - value)); }
+void frmParam::onScrCondChanged(int value) { setComboText(m_loud.combo, QString::number(conductiveLoudness(value))); }
 
 void frmParam::onScrSensChanged(int value) {
-    const double level = 11 - value;
-    setComboText(m_500.combo, QString::number(level));
-    setComboText(m_1k.combo, QString::number(level));
-    setComboText(m_2k.combo, QString::number(roundHalfEven(level / 1.5)));
-    setComboText(m_4k.combo, QString::number(roundHalfEven(level / 1.5)));
-    setComboText(m_8k.combo, QString::number(roundHalfEven(level / 2)));
+    const auto levels = sensorineuralLevels(value);
+    const AudiogramRow* rows[] = {&m_500, &m_1k, &m_2k, &m_4k, &m_8k};
+    for (std::size_t i = 0; i < levels.size(); ++i) setComboText(rows[i]->combo, QString::number(levels[i]));
     m_chkSmearing->setChecked(true);
 }
 
@@ -412,7 +446,7 @@ bool frmParam::reportSoundError(const std::exception& error, const std::string& 
 }
 
 void frmParam::runSimulation() {
-    m_dialog->setFilter(kSoundFilter);
+    m_dialog->setFilter(SoundFileFilter);
     m_dialog->showOpen();
     const std::string input = m_dialog->fileName();
     if (input.empty()) {
@@ -430,7 +464,8 @@ void frmParam::runSimulation() {
     SimulationOutcome outcome = SimulationOutcome::NotOpened;
     try {
         ProgressScope scope(*m_progress, "Simulating " + fileTitle(input) + " ...");
-        outcome = RunHearingSimulation(*m_engine, hearingSettings(), input, frmResult::kSimulatedFile, callbacks);
+        outcome = RunHearingSimulation(*m_engine, hearingSettings(), input, frmResult::kSimulatedFile, callbacks,
+                                       m_chkMatchLevel->isChecked());
     } catch (const std::exception& error) {
         if (!reportSoundError(error, input)) throw;
         return;
@@ -441,7 +476,7 @@ void frmParam::runSimulation() {
 }
 
 void frmParam::soundAdapt() {
-    m_dialog->setFilter(kSoundFilter);
+    m_dialog->setFilter(SoundFileFilter);
     m_dialog->showOpen();
     const std::string input = m_dialog->fileName();
     if (input.empty()) {
@@ -449,12 +484,21 @@ void frmParam::soundAdapt() {
         return;
     }
     try {
-        if (!AdaptSound(*m_engine, input, AdaptSettings{2, 0.5, 0.9, 0.5}, frmResult::kSimulatedFile)) {
+        if (!AdaptSound(*m_engine, input, AdaptSettings{2, 0.5, 0.9, 0.5}, frmResult::kSimulatedFile,
+                        m_chkMatchLevel->isChecked())) {
             m_messages->showMessage(NoFileSelectedText, AdaptMessageTitle, MessageIcon::Error);
+            return;
         }
     } catch (const std::exception& error) {
         if (!reportSoundError(error, input)) throw;
+        return;
     }
+    // Say where the adapted sound went, and offer to listen to it.
+    std::error_code ec;
+    const std::string written = std::filesystem::absolute(frmResult::kSimulatedFile, ec).string();
+    if (m_messages->askYesNo(adaptedSoundQuestion(written.empty() ? frmResult::kSimulatedFile : written),
+                             AdaptMessageTitle))
+        showResult(input);
 }
 
 void frmParam::openBatch() {

@@ -17,6 +17,7 @@
 #include "common/core/ProfileSession.h"
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -26,8 +27,12 @@ class QTabWidget;
 
 namespace velmora::audrin {
 
+class AudiogramChart;
 class frmBatch;
 class frmResult;
+
+// What "Sound Adapt" asks once it has written the adapted sound to `path`.
+std::string adaptedSoundQuestion(const std::string& path);
 
 class frmParam : public QWidget {
     Q_OBJECT
@@ -76,6 +81,7 @@ private:
     // The slider of a row follows its combo box's text.
     void applyComboText(const AudiogramRow& row);
     void setComboText(QComboBox* combo, const QString& text);
+    void updateChart();
 
     void onCondChosen();
     void onSensChosen();
@@ -110,6 +116,8 @@ private:
     QSlider* m_sldLeft = nullptr;
     QSlider* m_sldRight = nullptr;
     QCheckBox* m_chkSmearing = nullptr;
+    QCheckBox* m_chkMatchLevel = nullptr;
+    AudiogramChart* m_chart = nullptr;
 
     QPointer<frmResult> m_result;
     QPointer<frmBatch> m_batch;

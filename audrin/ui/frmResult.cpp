@@ -9,10 +9,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "audrin/core/SoundInput.h"
+#include "audrin/core/cWavReader.h"
+#include "audrin/core/Spectrogram.h"
+#include "common/core/TextFile.h"
 #include "common/ui/QtHelpers.h"
 
 namespace velmora::audrin {
@@ -25,6 +31,7 @@ QString clockText(qint64 ms) {
 }
 
 constexpr std::size_t kSlices = 4000;
+constexpr int kSpectrogramColumns = 1600;
 
 }  // namespace
 
@@ -84,12 +91,29 @@ frmResult::frmResult(std::function<std::string()> originalFile, QWidget* parent)
     options->addStretch(1);
 
     m_waves = new WaveformView;
+    m_spectra = new SpectrogramView;
+    m_views = new QStackedWidget;
+    m_views->addWidget(m_waves);
+    m_views->addWidget(m_spectra);
+    m_waveformsOption = new QRadioButton("Waveforms");
+    m_waveformsOption->setObjectName("optWaveforms");
+    m_spectrogramsOption = new QRadioButton("Spectrograms");
+    m_spectrogramsOption->setObjectName("optSpectrograms");
+    m_waveformsOption->setChecked(true);
+    auto* viewGroup = new QButtonGroup(this);
+    viewGroup->addButton(m_waveformsOption);
+    viewGroup->addButton(m_spectrogramsOption);
+    options->addWidget(new QLabel("Show:"));
+    options->addWidget(m_waveformsOption);
+    options->addWidget(m_spectrogramsOption);
+    connect(m_spectrogramsOption, &QRadioButton::toggled, this,
+            [this](bool on) { m_views->setCurrentWidget(on ? static_cast<QWidget*>(m_spectra) : m_waves); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addWidget(playerPanel);
     layout->addWidget(m_status);
-    layout->addWidget(m_waves, 1);
+    layout->addWidget(m_views, 1);
 
     connect(m_simulatedOption, &QRadioButton::toggled, this, [this](bool on) {
         if (on) onOptionChosen();
@@ -147,26 +171,59 @@ void frmResult::setURL(const std::string& path) {
 }
 
 void frmResult::showSounds(const std::string& inputPath, const std::string& simulatedPath) {
-    auto load = [](const std::string& path, std::optional<WaveSummary>& summary) {
-        std::string why;
-        summary = path.empty() ? std::nullopt : summarizeSoundFile(path, kSlices, why);
-        if (path.empty()) why = "no file";
-        return qs(why);
+    // Each sound is read once, as the simulation reads it, for both views.
+    struct Views {
+        std::optional<WaveSummary> summary;
+        std::optional<Spectrogram> spectrogram;
+        QString note;
     };
-    std::optional<WaveSummary> input, simulated;
-    const QString inputNote = load(inputPath, input);
-    const QString simulatedNote = load(simulatedPath, simulated);
-    m_waves->setSound(WaveformView::Sound::Input, std::move(input),
-                      "Input: " + QFileInfo(qs(inputPath)).fileName(), inputNote);
-    m_waves->setSound(WaveformView::Sound::Simulated, std::move(simulated),
-                      "Simulated: " + QFileInfo(qs(simulatedPath)).fileName(), simulatedNote);
+    auto load = [](const std::string& path) {
+        Views views;
+        if (path.empty()) {
+            views.note = "no file";
+            return views;
+        }
+        try {
+            const ImportedSound sound = ReadWholeSound(path);
+            views.summary = summarizeFrames(sound.interleaved, sound.framesPerSecond, kSlices);
+            views.spectrogram = computeSpectrogram(sound.interleaved, sound.framesPerSecond, kSpectrogramColumns);
+        } catch (const WavReaderError& error) {
+            views.note = qs(error.description());
+        } catch (const std::exception& error) {
+            views.note = qs(error.what());
+        }
+        return views;
+    };
+    Views input = load(inputPath);
+    Views simulated = load(simulatedPath);
+    const QString inputTitle = "Input: " + QFileInfo(qs(inputPath)).fileName();
+    const QString simulatedTitle = "Simulated: " + QFileInfo(qs(simulatedPath)).fileName();
+    m_waves->setSound(WaveformView::Sound::Input, std::move(input.summary), inputTitle, input.note);
+    m_waves->setSound(WaveformView::Sound::Simulated, std::move(simulated.summary), simulatedTitle, simulated.note);
+    m_spectra->setSound(SpectrogramView::Sound::Input, std::move(input.spectrogram), inputTitle, input.note);
+    m_spectra->setSound(SpectrogramView::Sound::Simulated, std::move(simulated.spectrogram), simulatedTitle,
+                        simulated.note);
+}
+
+std::string frmResult::playableOriginal(const std::string& path) {
+    if (path.empty() || IsPlainWav(path)) return path;
+    try {
+        if (!m_copies) m_copies = std::make_unique<QTemporaryDir>();
+        if (!m_copies->isValid()) return path;
+        const std::string copy = ss(m_copies->filePath("Original.wav"));
+        writeFileAtomically(copy, wavImageOf(ReadWholeSound(path)));
+        return copy;
+    } catch (const std::exception&) {
+        // Not readable as a sound: the player says why it cannot play it.
+        return path;
+    }
 }
 
 void frmResult::onOptionChosen() {
     if (m_simulatedOption->isChecked()) {
         setURL(kSimulatedFile);
     } else {
-        setURL(m_originalFile ? m_originalFile() : std::string());
+        setURL(playableOriginal(m_originalFile ? m_originalFile() : std::string()));
     }
 }
 
@@ -175,6 +232,9 @@ void frmResult::updatePosition(qint64 ms) {
     // A run points the player at the simulated sound whichever option is chosen.
     const auto playing = m_url == kSimulatedFile ? WaveformView::Sound::Simulated : WaveformView::Sound::Input;
     m_waves->setPlayPosition(playing, ms / 1000.0);
+    m_spectra->setPlayPosition(playing == WaveformView::Sound::Simulated ? SpectrogramView::Sound::Simulated
+                                                                          : SpectrogramView::Sound::Input,
+                               ms / 1000.0);
     updateTime();
 }
 

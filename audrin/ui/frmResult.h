@@ -1,12 +1,15 @@
 #pragma once
 // "Simulated Audio": plays the simulated sound (or the input sound) and shows
-// the waveforms of both with the play position.
+// both with the play position, as waveforms or as spectrograms.
 
 #include <functional>
 #include <string>
 
+#include <memory>
+
 #include <QWidget>
 
+#include "audrin/ui/SpectrogramView.h"
 #include "audrin/ui/WaveformView.h"
 
 class QAudioOutput;
@@ -15,6 +18,8 @@ class QMediaPlayer;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class QStackedWidget;
+class QTemporaryDir;
 
 namespace velmora::audrin {
 
@@ -33,12 +38,16 @@ public:
     void setURL(const std::string& path);
     const std::string& URL() const { return m_url; }
 
-    // Reads both sounds again for the waveform picture.
+    // Reads both sounds again for the waveforms and the spectrograms.
     void showSounds(const std::string& inputPath, const std::string& simulatedPath);
 
     QMediaPlayer* player() const { return m_player; }
     QAudioOutput* audioOutput() const { return m_audio; }
     WaveformView* waveforms() const { return m_waves; }
+    SpectrogramView* spectrograms() const { return m_spectra; }
+    // What the player gets for "Original Audio": the file itself when it is a
+    // 16-bit stereo WAV, else a 16-bit stereo copy of what was simulated.
+    std::string playableOriginal(const std::string& path);
 
 private:
     void onOptionChosen();
@@ -58,6 +67,11 @@ private:
     QLabel* m_time = nullptr;
     QLabel* m_status = nullptr;
     WaveformView* m_waves = nullptr;
+    SpectrogramView* m_spectra = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QRadioButton* m_waveformsOption = nullptr;
+    QRadioButton* m_spectrogramsOption = nullptr;
+    std::unique_ptr<QTemporaryDir> m_copies;  // converted inputs the player plays
 };
 
 }  // namespace velmora::audrin

@@ -9,6 +9,10 @@
 #include "audrin/core/mdlSoundAdapt.h"
 #include "audrin/ui/frmParam.h"
 #include "cli/tests/RunVelmora.h"
+
+#include <cmath>
+
+#include <sndfile.h>
 #include "common/testsupport/Fixtures.h"
 #include "common/testsupport/QtTestApp.h"
 #include "common/testsupport/ScriptedDialogs.h"
@@ -63,6 +67,9 @@ TEST(AudrinCommand, OptionsGiveTheEngineRunWithTheSameSettings) {
         // The form's severity bar: 4, 4, 3, 3, 2 and smearing for severity 7.
         {"sensorineural severity through the form's mapping", {"--path", "sensorineural", "--severity", "7"},
          settingsOf(HearingPath::Sensorineural, {4, 4, 3, 3, 2}, 10, 7, true)},
+        {"sensorineural severity 10: the 8000-Hz level shown as the slider's 1",
+         {"--path", "sensorineural", "--severity", "10"},
+         settingsOf(HearingPath::Sensorineural, {1, 1, 1, 1, 1}, 10, 10, true)},
         {"conductive severity moves the loudness", {"--path", "conductive", "--severity", "3"},
          settingsOf(HearingPath::Conductive, {10, 10, 10, 10, 10}, 8, 3, false)},
     };
@@ -113,7 +120,6 @@ TEST(AdaptCommand, GivesTheFormsSoundAdaptation) {
 // Bad sounds: one line on stderr, status 1, and no output file, not even a part.
 TEST(AudrinCommand, BadSoundsFailWithOneLineAndWriteNothing) {
     TempDir dir;
-    const std::string mono = dir.write("mono.wav", makeWavRaw(1, 16, 44100, std::string(400, '\1')));
     const std::string junk = dir.write("junk.wav", "this is not a sound");
     const std::string profileJunk = dir.write("bad.xml", "<User><Auditory>");
     const struct {
@@ -122,10 +128,10 @@ TEST(AudrinCommand, BadSoundsFailWithOneLineAndWriteNothing) {
         const char* mentions;
     } cases[] = {
         {"missing", {"audrin", dir.file("none.wav"), dir.file("out.wav")}, "none.wav"},
-        {"mono", {"audrin", mono, dir.file("out.wav")}, "Only stereo 16 bit wave files supported."},
-        {"not a wave", {"audrin", junk, dir.file("out.wav")}, "Not a Wave file."},
+        {"not a sound of any kind", {"audrin", junk, dir.file("out.wav")},
+         "junk.wav\": Not a Wave file; libsndfile cannot read it either: "},
         {"unreadable profile", {"audrin", kSpeech, dir.file("out.wav"), "--profile", profileJunk}, "bad.xml"},
-        {"adapt of a mono sound", {"adapt", mono, dir.file("out.wav")}, "Only stereo 16 bit wave files supported."},
+        {"adapt of a sound nothing reads", {"adapt", junk, dir.file("out.wav")}, "libsndfile cannot read it"},
         {"output folder missing", {"adapt", kSpeech, dir.file("no/such/folder/out.wav")}, "out.wav"},
     };
     for (const auto& c : cases) {
@@ -135,6 +141,48 @@ TEST(AudrinCommand, BadSoundsFailWithOneLineAndWriteNothing) {
         EXPECT_EQ(lineCount(r.err), 1) << r.err;
         EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
         EXPECT_FALSE(fileExists(dir.file("out.wav")));
+    }
+}
+
+// Any sound libsndfile reads goes in, and --match-level gives the engine's
+// level-matched output, for both sound commands.
+TEST(AudrinCommand, AMonoFlacAndMatchedLevels) {
+    TempDir dir;
+    std::vector<std::pair<std::int16_t, std::int16_t>> stereo;
+    std::vector<std::int16_t> mono;
+    for (int i = 0; i < 20000; ++i) {
+        const auto s = std::int16_t(9000 * std::sin(i * 0.05) + 5000 * std::sin(i * 0.9));
+        mono.push_back(s);
+        stereo.emplace_back(s, s);
+    }
+    SF_INFO info{};
+    info.samplerate = 16000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    const std::string flac = dir.file("speech.flac");
+    SNDFILE* file = sf_open(flac.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_short(file, mono.data(), sf_count_t(mono.size()));
+    sf_close(file);
+    const std::string wav = dir.write("speech.wav", makeWav16Stereo(stereo, 16000));
+
+    const HearingSettings sensorineural = settingsOf(HearingPath::Sensorineural, {4, 4, 3, 3, 2}, 10, 7, true);
+    for (bool match : {false, true}) {
+        SCOPED_TRACE(match ? "matched" : "as simulated");
+        std::vector<std::string> args{"audrin", flac, dir.file("cli.wav"), "--path", "sensorineural", "--severity", "7"};
+        if (match) args.push_back("--match-level");
+        ProcessResult r = runVelmora(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        audrin::SoundEngine engine;
+        audrin::RunHearingSimulation(engine, sensorineural, wav, dir.file("direct.wav"), {}, match);
+        EXPECT_TRUE(readFileBytes(dir.file("cli.wav")) == readFileBytes(dir.file("direct.wav")));
+
+        args = {"adapt", flac, dir.file("cli.wav")};
+        if (match) args.push_back("--match-level");
+        r = runVelmora(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        audrin::AdaptSound(engine, wav, audrin::AdaptSettings{}, dir.file("direct.wav"), match);
+        EXPECT_TRUE(readFileBytes(dir.file("cli.wav")) == readFileBytes(dir.file("direct.wav")));
     }
 }
 

@@ -112,5 +112,36 @@ TEST_F(BatchCommand, BadInputStopsBeforeAnyTrialIsWritten) {
     }
 }
 
+// A second run into the same folder writes nothing and names the first result
+// it would replace, unless --overwrite; --match-level reaches the engine.
+TEST_F(BatchCommand, ResultsOfAnEarlierRunAreReplacedOnlyWithOverwrite) {
+    const std::string out = folder("study");
+    const std::vector<std::string> run{"batch", "--plan", plan, "--bands", kBands, "--out", out, "--data", kAudrinData,
+                                       "--participant", "2"};
+    ProcessResult first = runVelmora(run);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(filesIn(out).size(), 6u);
+    writeFileAtomically(out + "/2_1_True.wav", "a finished study");
+    const auto before = filesIn(out);
+
+    ProcessResult again = runVelmora(run);
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(lineCount(again.err), 1) << again.err;
+    EXPECT_NE(again.err.find("2_1_True.wav\" exists already"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("--overwrite"), std::string::npos) << again.err;
+    EXPECT_TRUE(filesIn(out) == before);
+
+    std::vector<std::string> replace = run;
+    replace.insert(replace.end(), {"--overwrite", "--match-level"});
+    ProcessResult replaced = runVelmora(replace);
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    audrin::BatchEngine engine(kAudrinData);
+    engine.setPlanPath(plan);
+    engine.matchLevel = true;
+    engine.outputFolder = folder("engine");
+    engine.runParticipant(kBands, "2");
+    EXPECT_TRUE(filesIn(out) == filesIn(engine.outputFolder));
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -103,7 +103,9 @@ TEST_F(Batch, RunSpecificAndNoise) {
               (std::vector<std::string>{"1_1_False.wav", "1_2_False.wav", "1_3_False.wav", "2_1_True.wav",
                                         "2_2_True.wav", "2_3_True.wav"}));
     dir.write("SpeechNoise.wav", makeWav16Stereo(toneFrames(2000), 8000));
-    EXPECT_EQ(names(batch.simulateNoise(bands(kLevels))),
+    BatchCallbacks replace;
+    replace.replaceExisting = [](const std::vector<std::string>&) { return true; };
+    EXPECT_EQ(names(batch.simulateNoise(bands(kLevels), replace)),
               (std::vector<std::string>{"1_1_False.wav", "1_1_True.wav", "2_1_False.wav", "2_1_True.wav"}));
 }
 
@@ -198,4 +200,52 @@ TEST_F(Batch, CancelStopsAfterTheCurrentTrial) {
     BatchSummary s = batch.runSimulationAll(bands(kLevels), callbacks);
     EXPECT_TRUE(s.cancelled);
     EXPECT_EQ(s.written.size(), 2u);
+}
+
+TEST_F(Batch, ExistingResultsAreReplacedOnlyWhenTheCallerSaysSo) {
+    twoByThree();
+    const std::string bandFile = bands(kLevels);
+    ASSERT_EQ(batch.runSimulationAll(bandFile).written.size(), 12u);
+    const std::string first = dir.file("out/1_1_True.wav");
+    writeFileAtomically(first, "an earlier study's result");
+
+    // Unasked, nothing is replaced and nothing at all is written.
+    BatchSummary unasked = batch.runSimulationAll(bandFile);
+    EXPECT_TRUE(unasked.declined);
+    EXPECT_TRUE(unasked.written.empty());
+    EXPECT_EQ(unasked.existing.size(), 12u);
+    EXPECT_EQ(readFileBytes(first), "an earlier study's result");
+
+    std::vector<std::size_t> asked;
+    for (bool answer : {false, true}) {
+        BatchCallbacks callbacks;
+        callbacks.replaceExisting = [&](const std::vector<std::string>& existing) {
+            asked.push_back(existing.size());
+            EXPECT_EQ(existing.front(), first);
+            return answer;
+        };
+        BatchSummary s = batch.runSimulationAll(bandFile, callbacks);
+        EXPECT_EQ(s.declined, !answer);
+        EXPECT_EQ(s.written.size(), answer ? 12u : 0u);
+    }
+    EXPECT_EQ(asked, (std::vector<std::size_t>{12, 12}));  // once per run
+    EXPECT_NE(readFileBytes(first), "an earlier study's result");
+}
+
+TEST_F(Batch, SimulateNoiseAsksBeforeReplacingTheStudysFirstTrials) {
+    twoByThree();
+    dir.write("SpeechNoise.wav", makeWav16Stereo(toneFrames(2000, 9), 8000));
+    batch.runSimulationAll(bands(kLevels));
+    std::vector<std::string> existing;
+    BatchCallbacks callbacks;
+    callbacks.replaceExisting = [&](const std::vector<std::string>& files) {
+        existing = files;
+        return false;
+    };
+    const std::string before = readFileBytes(dir.file("out/2_1_True.wav"));
+    EXPECT_TRUE(batch.simulateNoise(bands(kLevels), callbacks).declined);
+    std::vector<std::string> names;
+    for (const auto& path : existing) names.push_back(std::filesystem::path(path).filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"1_1_False.wav", "1_1_True.wav", "2_1_False.wav", "2_1_True.wav"}));
+    EXPECT_EQ(readFileBytes(dir.file("out/2_1_True.wav")), before);
 }

@@ -8,6 +8,7 @@
 #include "audrin/core/BlockFilter.h"
 #include "audrin/core/HearingSimulation.h"
 #include "audrin/core/mdlProcessWav.h"
+#include "audrin/core/modWAV.h"
 #include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
 #include "common/core/TextFile.h"
@@ -184,7 +185,7 @@ TEST_F(HearingRun, TenSecondSoundIsFilteredToItsEnd) {
     referenceFilter(l, left, 44100, true);
     std::size_t changed = 0;
     for (std::size_t i = 262144; i < 441000; ++i) {
-        ASSERT_EQ(out.frames[i].first, std::int16_t(l[i])) << i;
+        ASSERT_EQ(out.frames[i].first, std::int16_t(SaturatedSample(l[i]))) << i;
         changed += std::abs(out.frames[i].first - frames[i - 1].first) > 100;
     }
     EXPECT_GT(changed, (441000u - 262144u) / 2);
@@ -226,8 +227,8 @@ TEST_F(HearingRun, PathsMatchTheFilterCalledDirectly) {
         auto out = readWav(output());
         ASSERT_EQ(out.frames.size(), 44100u * 6);
         for (std::size_t i = 0; i < 8192; ++i) {
-            ASSERT_EQ(out.frames[i].first, std::int16_t(l[i])) << i;
-            ASSERT_EQ(out.frames[i].second, std::int16_t(r[i])) << i;
+            ASSERT_EQ(out.frames[i].first, std::int16_t(SaturatedSample(l[i]))) << i;
+            ASSERT_EQ(out.frames[i].second, std::int16_t(SaturatedSample(r[i]))) << i;
         }
     }
 }
@@ -314,12 +315,12 @@ TEST_F(HearingRun, ProgressReachesTheTotalAndCancelWritesNothing) {
 TEST_F(HearingRun, NoFileAndReaderErrors) {
     EXPECT_EQ(RunHearingSimulation(engine, HearingSettings{}, "", output()), SimulationOutcome::NotOpened);
     EXPECT_FALSE(std::filesystem::exists(output()));
-    std::string mono = dir.write("mono.wav", velmora::test::makeWavRaw(1, 16, 44100, std::string(400, '\1')));
+    std::string notes = dir.write("notes.wav", "not a sound of any kind");
     try {
-        RunHearingSimulation(engine, HearingSettings{}, mono, output());
+        RunHearingSimulation(engine, HearingSettings{}, notes, output());
         FAIL();
     } catch (const WavReaderError& e) {
-        EXPECT_EQ(e.number(), 29671);
+        EXPECT_EQ(e.number(), 29673);
     }
     EXPECT_FALSE(std::filesystem::exists(output()));
     EXPECT_FALSE(engine.WavReader.isOpen());

@@ -78,14 +78,15 @@ TEST(SoundAdapt, WindowsReachTheLastFrameOfAThreeSecondSound) {
     EXPECT_FALSE(engine.WavReader.isOpen());
 }
 
-TEST(SoundAdapt, DoubledFullScaleIsWrittenAsMinus32768) {
+// A doubled 16384 is 32768: it clips to 32767 instead of wrapping to -32768.
+TEST(SoundAdapt, DoubledFullScaleIsSaturated) {
     TempDir dir;
     SoundEngine engine;
     Frames frames(3000, {16384, 1});
     std::string in = dir.write("in.wav", makeWav16Stereo(frames, 8000));
     ASSERT_TRUE(AdaptSound(engine, in, AdaptSettings{}, dir.file("Simulated.wav")));
     auto out = readWav(dir.file("Simulated.wav"));
-    EXPECT_EQ(out.frames[10].first, -32768);
+    EXPECT_EQ(out.frames[10].first, 32767);
     EXPECT_EQ(out.frames[10].second, 2);
 }
 

@@ -4,6 +4,8 @@
 #include <random>
 #include <stdexcept>
 
+#include <sndfile.h>
+
 #include "common/core/TextFile.h"
 
 namespace velmora::audrin::test {
@@ -37,6 +39,46 @@ WavFile readWav(const std::string& path) {
         w.frames.push_back({std::int16_t(p[0] | p[1] << 8), std::int16_t(p[2] | p[3] << 8)});
     }
     return w;
+}
+
+namespace {
+
+template <typename Sample, typename Write>
+std::string writeWith(const std::string& path, int format, int channels, int rate, const std::vector<Sample>& samples,
+                      Write write) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
+    const sf_count_t frames = sf_count_t(samples.size()) / channels;
+    const sf_count_t written = write(file, samples.data(), frames);
+    sf_close(file);
+    if (written != frames) throw std::runtime_error("short write of " + path);
+    return path;
+}
+
+}  // namespace
+
+std::string writeSound(const std::string& path, int format, int channels, int rate,
+                       const std::vector<std::int16_t>& samples) {
+    return writeWith(path, format, channels, rate, samples, sf_writef_short);
+}
+std::string writeSoundInt(const std::string& path, int format, int channels, int rate,
+                          const std::vector<std::int32_t>& samples) {
+    return writeWith(path, format, channels, rate, samples, sf_writef_int);
+}
+std::string writeSoundFloat(const std::string& path, int format, int channels, int rate,
+                            const std::vector<float>& samples) {
+    return writeWith(path, format, channels, rate, samples, sf_writef_float);
+}
+
+double rms(const Frames& frames, std::size_t first, std::size_t last) {
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i)
+        sum += double(frames[i].first) * frames[i].first + double(frames[i].second) * frames[i].second;
+    return last > first ? std::sqrt(sum / (2.0 * double(last - first))) : 0.0;
 }
 
 }  // namespace velmora::audrin::test

@@ -26,4 +26,18 @@ struct WavFile {
 };
 WavFile readWav(const std::string& path);
 
+// Sound files of other kinds, written with libsndfile: `format` is a
+// libsndfile major format with its subtype; samples are interleaved by
+// `channels`, as 16-bit values, as 32-bit left-justified integers (a 24-bit
+// value v is v << 8) or as floats.
+std::string writeSound(const std::string& path, int format, int channels, int rate,
+                       const std::vector<std::int16_t>& samples);
+std::string writeSoundInt(const std::string& path, int format, int channels, int rate,
+                          const std::vector<std::int32_t>& samples);
+std::string writeSoundFloat(const std::string& path, int format, int channels, int rate,
+                            const std::vector<float>& samples);
+
+// RMS of both channels over frames first..last-1.
+double rms(const Frames& frames, std::size_t first, std::size_t last);
+
 }  // namespace velmora::audrin::test

@@ -103,20 +103,27 @@ TEST(Workspace, ByteOfValue) {
         for (int k = 0; k < 4; ++k) EXPECT_EQ(ByteOfValue(row.value, k), row.bytes[k]) << row.value << " byte " << k;
 }
 
-TEST(Workspace, SamplesKeepTheirLow16Bits) {
+// Samples beyond 16 bits clip at the nearest end instead of wrapping round to
+// the other sign; those within the range are written as they are.
+TEST(Workspace, SamplesOutOfRangeAreSaturated) {
     TempDir dir;
     cWavReader reader;
-    ASSERT_TRUE(reader.OpenFile(dir.write("in.wav", makeWav16Stereo({{1, 1}, {2, 2}}))));
+    const std::vector<std::pair<std::int32_t, std::int16_t>> rows = {
+        {40000, 32767}, {32768, 32767}, {2147483647, 32767}, {32767, 32767}, {-1, -1},
+        {-32768, -32768}, {-32769, -32768}, {-40000, -32768}, {-2147483647 - 1, -32768}, {1234, 1234}};
+    ASSERT_TRUE(reader.OpenFile(dir.write("in.wav", makeWav16Stereo(Frames(rows.size(), {0, 0})))));
     SoundWorkspace ws;
     LoadSound(ws, reader);
-    ws.LeftSamples[1] = 40000;
-    ws.RightSamples[1] = -1;
-    ws.LeftSamples[2] = 32768;
-    ws.FrameCount = 3;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ws.LeftSamples[i] = rows[i].first;
+        ws.RightSamples[i] = -(rows[i].first / 2);
+    }
     WriteSimulatedSound(ws, reader, dir.file("out.wav"));
     auto out = readWav(dir.file("out.wav"));
-    EXPECT_EQ(out.frames[1], std::make_pair(std::int16_t(-25536), std::int16_t(-1)));
-    EXPECT_EQ(out.frames[2].first, -32768);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(out.frames[i].first, rows[i].second) << rows[i].first;
+        EXPECT_EQ(out.frames[i].second, SaturatedSample(-(rows[i].first / 2))) << rows[i].first;
+    }
 }
 
 TEST(Workspace, EmptySoundWritesSixSecondsOfSilence) {

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTest>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,19 @@
 #include "common/testsupport/ScriptedDialogs.h"
 
 namespace velmora::audrin::test {
+
+// A click on the box of a check box or option button, where a user clicks (its
+// middle may lie beyond its text, where a click does nothing).
+inline void clickBox(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// Clicks on the right-hand arrow of a horizontal scroll bar, one step a click.
+inline void stepRight(QScrollBar* bar, int clicks) {
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < clicks; ++i) QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+}
 
 // Records progress and cancels once `cancelAfter` updates have been seen.
 class ScriptedProgress : public ProgressService {
@@ -41,12 +57,25 @@ public:
     void finish() override { ++finishes; }
 };
 
+// Answers folder questions with the queued folders; nullopt scripts a cancel.
+class ScriptedFolders : public FolderChooser {
+public:
+    std::vector<std::optional<std::string>> answers;
+    std::optional<std::string> chooseFolder(const std::string&, const std::string&) override {
+        if (answers.empty()) throw std::logic_error("ScriptedFolders: no folder queued");
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+};
+
 struct ScriptedServices {
     velmora::test::ScriptedMessages messages;
     velmora::test::ScriptedFileDialog dialog;
     velmora::test::ScriptedFileDialog batchDialog;
     ScriptedProgress progress;
-    AudrinServices services() { return {&messages, &dialog, &batchDialog, &progress}; }
+    ScriptedFolders folders;
+    AudrinServices services() { return {&messages, &dialog, &batchDialog, &progress, &folders}; }
 };
 
 class ParamFormTest : public ::testing::Test {
@@ -67,6 +96,11 @@ protected:
         return widget;
     }
     QComboBox* combo(const char* name) { return child<QComboBox>(name); }
+    // Shows the form on tab `index`, where clicks and keys reach its controls.
+    void showTab(int index) {
+        form.show();
+        child<QTabWidget>("SSTab1")->setCurrentIndex(index);
+    }
     QSlider* slider(const char* name) { return child<QSlider>(name); }
     QScrollBar* bar(const char* name) { return child<QScrollBar>(name); }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,6 +213,62 @@ TEST_F(BatchWindowTest, SkippedSoundsAreListedAndCancelStopsAfterTheCurrentTrial
     click("Command2");
     EXPECT_EQ(written(), (Names{"1_1_True.wav"}));
     EXPECT_NE(scripted.messages.lastText().find("cancelled"), std::string::npos) << scripted.messages.lastText();
+}
+
+TEST_F(BatchWindowTest, ExistingResultsAreReplacedOnlyAfterOneYesForTheWholeRun) {
+    const std::string cwd = fs::current_path().string();
+    EXPECT_NE(window->findChild<QLabel*>("lblResultFolder")->text().toStdString().find(cwd), std::string::npos);
+    chooseStudy();
+    chooseBands(program.file("Study/Bands.txt"));
+    click("Command2");
+    ASSERT_EQ(written().size(), 12u);
+    writeFileAtomically(outputs.file("1_1_True.wav"), "a finished study");
+
+    // "Simulate Noise" writes the names of the study's first trials: No keeps them all.
+    scripted.messages.clear();
+    scripted.messages.queueAnswer(false);
+    chooseBands(program.file("Study/Bands.txt"));
+    click("Command3");
+    ASSERT_EQ(scripted.messages.count(), 1u) << "asked once, and nothing more is said after No";
+    EXPECT_TRUE(scripted.messages.shown()[0].question);
+    EXPECT_EQ(scripted.messages.shown()[0].text, "4 result files already exist in " + cwd + ". Replace them?");
+    EXPECT_EQ(scripted.messages.shown()[0].title, "Batch Processing");
+    EXPECT_EQ(readFileBytes(outputs.file("1_1_True.wav")), "a finished study");
+
+    // Yes replaces them, once for the whole run.
+    scripted.messages.clear();
+    scripted.messages.queueAnswer(true);
+    chooseBands(program.file("Study/Bands.txt"));
+    click("Command3");
+    ASSERT_EQ(scripted.messages.count(), 2u);
+    EXPECT_NE(scripted.messages.lastText().find("4 files written"), std::string::npos);
+    EXPECT_NE(readFileBytes(outputs.file("1_1_True.wav")), "a finished study");
+    EXPECT_EQ(written().size(), 12u);
+}
+
+TEST_F(BatchWindowTest, AnotherResultFolderAndMatchedLevels) {
+    TempDir elsewhere;
+    scripted.folders.answers = {elsewhere.path().string(), std::nullopt};
+    click("cmdResultFolder");
+    EXPECT_NE(window->findChild<QLabel*>("lblResultFolder")->text().toStdString().find(elsewhere.path().string()),
+              std::string::npos);
+    click("cmdResultFolder");  // cancelled: the folder stays
+    EXPECT_EQ(window->engine().resultFolder(), elsewhere.path().string());
+
+    clickBox(window->findChild<QCheckBox*>("chkMatchLevel"));
+    ASSERT_TRUE(window->findChild<QCheckBox*>("chkMatchLevel")->isChecked());
+    chooseStudy();
+    chooseBands(program.file("Study/Bands.txt"));
+    click("Command3");
+    EXPECT_TRUE(written().empty()) << "nothing in the current folder";
+
+    BatchEngine direct(program.path().string());
+    direct.Participants = 2;
+    direct.matchLevel = true;
+    direct.outputFolder = outputs.path().string();
+    direct.simulateNoise(program.file("Study/Bands.txt"));
+    for (const char* name : {"1_1_True.wav", "2_1_False.wav"})
+        EXPECT_TRUE(readFileBytes(elsewhere.file(name)) == readFileBytes(outputs.file(name))) << name;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "audrin/tests/ui/AudrinUiFixture.h"
+#include "audrin/core/SeverityMapping.h"
+#include "audrin/ui/AudiogramChart.h"
 #include "common/testsupport/TempDir.h"
 
 namespace velmora::audrin::test {
@@ -337,6 +339,77 @@ TEST_F(ParamFormTest, ShippedDemoUserLoadsWithoutADialog) {
     EXPECT_EQ(bar("ScrSens")->value(), 4);
     EXPECT_TRUE(child<QCheckBox>("chkSmearing")->isChecked());
     EXPECT_EQ(audiogram(), (Values{8, 7, 6, 5, 4}));
+}
+
+TEST_F(ParamFormTest, AudiogramChartFollowsTheFiveValuesAsTheyChange) {
+    auto* chart = child<AudiogramChart>("picAudiogram");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->levels(), (std::array<int, 5>{10, 10, 10, 10, 10}));
+    showTab(1);
+    EXPECT_TRUE(chart->isVisible());
+
+    // Keys on a slider, text typed into a combo box, and the severity bar.
+    slider("sld500")->setFocus();
+    QTest::keyClick(slider("sld500"), Qt::Key_PageDown);  // large step: 5
+    combo("cmb4k")->lineEdit()->selectAll();
+    QTest::keyClicks(combo("cmb4k")->lineEdit(), "3");
+    EXPECT_EQ(chart->levels(), (std::array<int, 5>{5, 10, 10, 3, 10}));
+    EXPECT_EQ(AudiogramChart::lossDb(5), 50);
+    EXPECT_EQ(AudiogramChart::lossDb(3), 70);
+    EXPECT_GT(chart->pointFor(3).y(), chart->pointFor(0).y()) << "more loss is drawn lower";
+    EXPECT_DOUBLE_EQ(chart->pointFor(1).y(), chart->pointFor(2).y());
+    EXPECT_LT(chart->pointFor(0).x(), chart->pointFor(4).x()) << "500 Hz on the left, 8000 Hz on the right";
+
+    showTab(0);
+    clickBox(child<QRadioButton>("optSens"));
+    ASSERT_TRUE(child<QRadioButton>("optSens")->isChecked());
+    ASSERT_TRUE(bar("ScrSens")->isEnabled());
+    stepRight(bar("ScrSens"), 6);
+    EXPECT_EQ(chart->levels(), (std::array<int, 5>{4, 4, 3, 3, 2}));
+    EXPECT_EQ(AudiogramChart::lossDb(2), 80);
+}
+
+TEST_F(ParamFormTest, NumbersBesideTheSeverityBarsAndTheCutOffSliders) {
+    const std::pair<const char*, const char*> shown[] = {
+        {"lblScrCond", "1"}, {"lblScrSens", "1"}, {"lblLeftFreq", "0 kHz"}, {"lblRightFreq", "0 kHz"},
+        {"lblLeft", "10"}, {"lblRight", "10"}};
+    for (const auto& [name, text] : shown) EXPECT_EQ(child<QLabel>(name)->text(), text) << name;
+
+    showTab(0);
+    clickBox(child<QRadioButton>("optCond"));
+    stepRight(bar("ScrCond"), 2);
+    EXPECT_EQ(child<QLabel>("lblScrCond")->text(), "3");
+    showTab(2);
+    slider("sldRightFreq")->setFocus();
+    QTest::keyClick(slider("sldRightFreq"), Qt::Key_PageUp);
+    EXPECT_EQ(child<QLabel>("lblRightFreq")->text(), "5 kHz");
+    slider("sldLeft")->setFocus();
+    QTest::keyClick(slider("sldLeft"), Qt::Key_Left);
+    EXPECT_EQ(child<QLabel>("lblLeft")->text(), "9");
+}
+
+// The command line builds no window without a profile: a fresh form and its
+// severity bars must give exactly what the core's mapping gives.
+TEST_F(ParamFormTest, SeverityBarsGiveWhatTheCoreMappingGives) {
+    EXPECT_TRUE(form.hearingSettings() == HearingSettings{});
+    showTab(0);
+    const std::pair<const char*, HearingPath> paths[] = {{"optSens", HearingPath::Sensorineural},
+                                                         {"optCond", HearingPath::Conductive}};
+    for (const auto& [option, path] : paths) {
+        clickBox(child<QRadioButton>(option));
+        QScrollBar* severity = bar(path == HearingPath::Sensorineural ? "ScrSens" : "ScrCond");
+        for (int s = severity->value() + 1; s <= 10; ++s) {
+            SCOPED_TRACE(std::string(option) + " at " + std::to_string(s));
+            stepRight(severity, 1);
+            ASSERT_EQ(severity->value(), s);
+            HearingSettings expected;
+            expected.path = path;
+            applySeverity(expected, path, s);
+            HearingSettings shown = form.hearingSettings();
+            shown.severity = std::int16_t(s);  // the command line's --severity is the smearing factor
+            EXPECT_TRUE(shown == expected);
+        }
+    }
 }
 
 }  // namespace

@@ -11,10 +11,15 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
+#include <sndfile.h>
+
 #include "audrin/core/HearingSimulation.h"
+#include "audrin/core/SoundInput.h"
+#include "audrin/core/Spectrogram.h"
 #include "audrin/core/mdlSoundAdapt.h"
 #include "audrin/tests/ui/AudrinUiFixture.h"
 #include "audrin/ui/QtProgress.h"
@@ -61,6 +66,28 @@ protected:
     }
     std::string simulated() { return readFileBytes(dir.file("Simulated.wav")); }
 };
+
+// The frames of a sound file as the simulation reads them.
+std::vector<std::pair<std::int16_t, std::int16_t>> framesOf(const std::string& path) {
+    const ImportedSound sound = ReadWholeSound(path);
+    std::vector<std::pair<std::int16_t, std::int16_t>> frames;
+    for (std::size_t i = 0; i + 1 < sound.interleaved.size(); i += 2)
+        frames.emplace_back(sound.interleaved[i], sound.interleaved[i + 1]);
+    return frames;
+}
+
+// A mono FLAC of `samples`, written with libsndfile.
+std::string writeMonoFlac(const std::string& path, const std::vector<std::int16_t>& samples, int rate) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
+    sf_writef_short(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+    return path;
+}
 
 template <typename T>
 T* in(frmParam& form, const char* name) {
@@ -153,7 +180,7 @@ TEST_F(RunSimulationTest, EachPathWritesWhatTheEngineWrites) {
             asked.push_back(shown.text);
         }
         EXPECT_EQ(asked, row.questions);
-        EXPECT_EQ(services.dialog.shown().at(0).filter, "Select SoundFile (*.wav)|*.wav");
+        EXPECT_EQ(services.dialog.shown().at(0).filter, SoundFileFilter);
         ASSERT_TRUE(fileExists(dir.file("Simulated.wav")));
         EXPECT_TRUE(simulated() == engineOutput(row.expected, row.answers)) << "bytes differ from the engine's";
         delete fresh.resultWindow();
@@ -224,11 +251,7 @@ TEST_F(RunSimulationTest, ARejectedSoundIsReportedAndChangesNothing) {
         const char* number;
     };
     const Row rows[] = {
-        {"16-bit mono", velmora::test::makeWavRaw(1, 16, 22050, std::string(400, '\1')),
-         "Only stereo 16 bit wave files supported.", "29671"},
-        {"8-bit stereo", velmora::test::makeWavRaw(2, 8, 22050, std::string(400, '\1')),
-         "Only stereo 16 bit wave files supported.", "29671"},
-        {"not a wave file", "hello, world", "Not a Wave file.", "29673"},
+        {"not a sound of any kind", "hello, world", "Not a Wave file; libsndfile cannot read it either: ", "29673"},
         {"missing", "", "Unable to open file.", "29672"},
     };
     writeFileAtomically(dir.file("Simulated.wav"), "earlier result");
@@ -289,15 +312,27 @@ TEST_F(RunSimulationTest, NoFileCancelAndUnwritableOutput) {
     EXPECT_EQ(form.resultWindow(), nullptr);
 }
 
-TEST_F(RunSimulationTest, SoundAdaptWritesTheAdaptedSoundWithoutAResultWindow) {
+TEST_F(RunSimulationTest, SoundAdaptSaysWhereItWroteAndOffersToPlayIt) {
     scripted.dialog.queueChoice(input);
-    form.soundAdapt();
-    EXPECT_EQ(scripted.messages.count(), 0u);
-    EXPECT_EQ(scripted.dialog.shown().at(0).filter, "Select SoundFile (*.wav)|*.wav");
+    scripted.messages.queueAnswer(false);
+    QTest::mouseClick(child<QPushButton>("cmdSoundAdapt"), Qt::LeftButton);
+    EXPECT_EQ(scripted.dialog.shown().at(0).filter, SoundFileFilter);
+    ASSERT_EQ(scripted.messages.count(), 1u);
+    EXPECT_TRUE(scripted.messages.shown()[0].question);
+    EXPECT_EQ(scripted.messages.shown()[0].text, adaptedSoundQuestion((dir.path() / "Simulated.wav").string()));
+    EXPECT_EQ(scripted.messages.shown()[0].title, "Audrin Simulator");
     SoundEngine engine;
     ASSERT_TRUE(AdaptSound(engine, input, AdaptSettings{2, 0.5, 0.9, 0.5}, dir.file("direct.wav")));
     EXPECT_TRUE(simulated() == readFileBytes(dir.file("direct.wav")));
-    EXPECT_EQ(form.resultWindow(), nullptr);
+    EXPECT_EQ(form.resultWindow(), nullptr) << "No: nothing is played";
+
+    // Yes plays the adapted sound in the result window.
+    scripted.dialog.queueChoice(input);
+    scripted.messages.queueAnswer(true);
+    QTest::mouseClick(child<QPushButton>("cmdSoundAdapt"), Qt::LeftButton);
+    ASSERT_NE(form.resultWindow(), nullptr);
+    EXPECT_EQ(form.resultWindow()->URL(), "Simulated.wav");
+    scripted.messages.clear();
 
     // No name at all, and a sound the reader refuses.
     velmora::test::ScriptedMessages& messages = scripted.messages;
@@ -309,10 +344,11 @@ TEST_F(RunSimulationTest, SoundAdaptWritesTheAdaptedSoundWithoutAResultWindow) {
     EXPECT_EQ(other.messages.shown()[0].text, "No File Selected");
     EXPECT_EQ(other.messages.shown()[0].title, "Audrin Simulator");
 
-    scripted.dialog.queueChoice(dir.write("mono.wav", velmora::test::makeWavRaw(1, 16, 22050, std::string(40, '\0'))));
+    scripted.dialog.queueChoice(dir.write("notes.wav", "not a sound"));
     form.soundAdapt();
     ASSERT_EQ(messages.count(), 1u);
-    EXPECT_NE(messages.lastText().find("29671"), std::string::npos);
+    EXPECT_NE(messages.lastText().find("29673"), std::string::npos);
+    EXPECT_FALSE(messages.shown()[0].question);
 }
 
 TEST_F(RunSimulationTest, ClosingTheFormLeavesTheOtherWindowsWorking) {
@@ -336,6 +372,105 @@ TEST_F(RunSimulationTest, ClosingTheFormLeavesTheOtherWindowsWorking) {
     EXPECT_EQ(result->URL(), input) << "the last file chosen on the closed form";
     delete result.data();
     delete batch.data();
+}
+
+// Mean level of bins lowBin..highBin over every column of a spectrogram's left channel.
+double meanLevel(const Spectrogram& s, int lowBin, int highBin, int columns) {
+    double sum = 0;
+    for (int c = 0; c < columns; ++c)
+        for (int b = lowBin; b <= highBin; ++b) sum += s.level(false, c, b);
+    return sum / (double(columns) * (highBin - lowBin + 1));
+}
+
+TEST_F(RunSimulationTest, AMonoFlacRunsLikeItsStereoWavAndOriginalAudioPlaysWhatWasSimulated) {
+    // The left channel of the tone sound as a mono FLAC, and as the 16-bit stereo WAV of the same samples.
+    std::vector<std::int16_t> mono;
+    std::vector<std::pair<std::int16_t, std::int16_t>> stereo;
+    for (const auto& frame : framesOf(input)) {
+        mono.push_back(frame.first);
+        stereo.emplace_back(frame.first, frame.first);
+    }
+    const std::string flac = writeMonoFlac(dir.file("speech.flac"), mono, 22050);
+    const std::string wav = dir.write("speech.wav", velmora::test::makeWav16Stereo(stereo, 22050));
+    showTab(0);
+    clickBox(child<QRadioButton>("optSens"));
+    stepRight(bar("ScrSens"), 5);
+    ASSERT_EQ(bar("ScrSens")->value(), 6);
+    scripted.dialog.queueChoice(flac);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(scripted.dialog.shown().back().filter, SoundFileFilter);
+    ASSERT_EQ(scripted.messages.count(), 0u) << scripted.messages.lastText();
+
+    SoundEngine engine;
+    ASSERT_EQ(RunHearingSimulation(engine, form.hearingSettings(), wav, dir.file("direct.wav")),
+              SimulationOutcome::Written);
+    EXPECT_TRUE(simulated() == readFileBytes(dir.file("direct.wav")));
+
+    frmResult* result = form.resultWindow();
+    ASSERT_NE(result, nullptr);
+    const auto& in = result->waveforms()->summary(WaveformView::Sound::Input);
+    ASSERT_TRUE(in);
+    EXPECT_EQ(in->frames, 2000);
+    // The player gets a 16-bit stereo copy of what was simulated, not the FLAC.
+    QTest::mouseClick(result->findChild<QRadioButton*>("Option1_1"), Qt::LeftButton);
+    EXPECT_NE(result->URL(), flac);
+    ASSERT_TRUE(IsPlainWav(result->URL())) << result->URL();
+    EXPECT_EQ(framesOf(result->URL()), stereo);
+}
+
+TEST_F(RunSimulationTest, MatchInputLevelScalesTheResultToTheInputsLevel) {
+    showTab(0);
+    clickBox(child<QRadioButton>("Option1"));
+    combo("cmb500")->setEditText("2");
+    clickBox(child<QCheckBox>("chkMatchLevel"));
+    ASSERT_TRUE(child<QCheckBox>("chkMatchLevel")->isChecked());
+    scripted.dialog.queueChoice(input);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+
+    SoundEngine engine;
+    RunHearingSimulation(engine, form.hearingSettings(), input, dir.file("matched.wav"), {}, true);
+    RunHearingSimulation(engine, form.hearingSettings(), input, dir.file("plain.wav"), {}, false);
+    EXPECT_TRUE(simulated() == readFileBytes(dir.file("matched.wav")));
+    EXPECT_FALSE(simulated() == readFileBytes(dir.file("plain.wav")));
+}
+
+TEST_F(RunSimulationTest, SpectrogramsShowTheAttenuatedBandOnTheWaveformsTimeAxis) {
+    showTab(0);
+    clickBox(child<QRadioButton>("Option1"));
+    combo("cmb8k")->setEditText("1");  // 90 dB of loss from 5 to 10 kHz
+    scripted.dialog.queueChoice(input);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    frmResult* result = form.resultWindow();
+    ASSERT_NE(result, nullptr);
+
+    // Waveforms first; the switch shows the spectrograms in their place.
+    EXPECT_TRUE(result->waveforms()->isVisible());
+    EXPECT_FALSE(result->spectrograms()->isVisible());
+    clickBox(result->findChild<QRadioButton*>("optSpectrograms"));
+    EXPECT_TRUE(result->spectrograms()->isVisible());
+    EXPECT_FALSE(result->waveforms()->isVisible());
+
+    const auto& in = result->spectrograms()->spectrogram(SpectrogramView::Sound::Input);
+    const auto& out = result->spectrograms()->spectrogram(SpectrogramView::Sound::Simulated);
+    ASSERT_TRUE(in && out);
+    EXPECT_DOUBLE_EQ(in->seconds(), result->waveforms()->summary(WaveformView::Sound::Input)->seconds());
+    EXPECT_DOUBLE_EQ(out->seconds(), result->waveforms()->summary(WaveformView::Sound::Simulated)->seconds());
+    EXPECT_DOUBLE_EQ(in->binHz(Spectrogram::Bins - 1), 11025.0);
+    // The left channel's 6100 Hz tone lies in the 5-10 kHz band: gone in the
+    // result (over the sound's own columns), while 440 Hz stays.
+    const int columns = int(out->columns * (2000.0 / 22050) / out->seconds()) - 1;
+    ASSERT_GT(columns, 2);
+    auto bin = [&](double hz) { return int(std::lround(hz / in->binHz(1))); };
+    EXPECT_GT(meanLevel(*in, bin(6100) - 1, bin(6100) + 1, in->columns) -
+                  meanLevel(*out, bin(6100) - 1, bin(6100) + 1, columns),
+              40.0);
+    EXPECT_NEAR(meanLevel(*in, bin(440) - 1, bin(440) + 1, in->columns),
+                meanLevel(*out, bin(440) - 1, bin(440) + 1, columns), 6.0);
+
+    // The play position reaches both views.
+    result->spectrograms()->setPlayPosition(SpectrogramView::Sound::Simulated, 0.05);
+    result->spectrograms()->repaint();
+    EXPECT_DOUBLE_EQ(result->spectrograms()->playPosition(), 0.05);
 }
 
 }  // namespace
