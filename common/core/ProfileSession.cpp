@@ -6,7 +6,7 @@
 namespace velmora {
 
 bool ProfileSession::load(FileDialogService& dialog, MessageService& messages) {
-    dialog.setFilter(kProfileFilter);
+    dialog.setFilter(kProfileFilter, "Load User Profile");
     dialog.showOpen();
     m_profileFile = dialog.fileName().empty() ? std::string(kDefaultProfileName) : dialog.fileName();
     auto result = m_document.load(m_profileFile);
@@ -44,7 +44,7 @@ bool ProfileSession::save(const std::vector<ProfileValue>& values, FileDialogSer
         return false;
     }
 
-    dialog.setFilter(kProfileFilter);
+    dialog.setFilter(kProfileFilter, "Save User Profile");
     // A cancelled dialog still holds its last name, which may be the profile last
     // loaded (overwriting it would save against the designer's choice) or a picture
     // chosen through the same dialog (taking it as the next template would make

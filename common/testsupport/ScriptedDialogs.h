@@ -53,6 +53,7 @@ public:
     struct Shown {
         bool save = false;
         std::string filter;
+        std::string title;
     };
     const std::vector<Shown>& shown() const { return m_shown; }
 
@@ -66,7 +67,7 @@ protected:
 
 private:
     std::optional<std::string> take(bool save, const std::string& filter) {
-        m_shown.push_back({save, filter});
+        m_shown.push_back({save, filter, title()});
         if (m_choices.empty()) throw std::logic_error("ScriptedFileDialog: no choice queued");
         auto choice = m_choices.front();
         m_choices.pop_front();

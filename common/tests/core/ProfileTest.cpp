@@ -76,6 +76,7 @@ TEST(ProfileSession, LoadUsesDemoUserWhenCancelledAndReportsUnreadableFiles) {
     EXPECT_TRUE(session.load(dialog, messages));
     EXPECT_EQ(session.profileFile(), "DemoUser.xml");
     EXPECT_EQ(dialog.shown().at(0).filter, "XML Files (*.xml,*.xsl)|*.xml;*xsl");
+    EXPECT_EQ(dialog.shown().at(0).title, "Load User Profile");
     EXPECT_FALSE(dialog.shown().at(0).save);
     EXPECT_EQ(messages.count(), 0u);
 
@@ -100,6 +101,7 @@ TEST(ProfileSession, SaveUsesTemplateAndChainsSaves) {
     ASSERT_TRUE(session.save({{"//User/General/Age", "55"}}, dialog, messages));
     EXPECT_EQ(session.profileFile(), dir.file("first.xml"));
     EXPECT_TRUE(dialog.shown().back().save);
+    EXPECT_EQ(dialog.shown().back().title, "Save User Profile");
 
     // The second save starts from the first one's file.
     dialog.queueChoice(dir.file("second.xml"));
