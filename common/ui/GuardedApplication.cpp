@@ -58,12 +58,16 @@ void GuardedApplication::report(const std::string& action, const std::string& re
     QMetaObject::invokeMethod(
         this,
         [this, text] {
+            // The next failure is reported however this message ends.
+            struct Done {
+                bool& reporting;
+                ~Done() { reporting = false; }
+            } done{m_reporting};
             if (m_messages) {
                 m_messages->showMessage(text, ss(applicationName()), MessageIcon::Error);
             } else {
                 QtMessageService(activeWindow()).showMessage(text, ss(applicationName()), MessageIcon::Error);
             }
-            m_reporting = false;
         },
         Qt::QueuedConnection);
 }
