@@ -1,11 +1,10 @@
-#include <QApplication>
-
 #include "audrin/ui/frmParam.h"
+#include "common/ui/GuardedApplication.h"
 #include "common/ui/QtHelpers.h"
 #include "common/ui/frmSplash.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    velmora::GuardedApplication app(argc, argv);
     velmora::initProgram(app, argv[0], "Audrin");
     // Audrin ends when its last window closes: the Describe User form, the
     // result window and the batch window each keep it running.

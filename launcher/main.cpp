@@ -1,11 +1,10 @@
-#include <QApplication>
-
+#include "common/ui/GuardedApplication.h"
 #include "common/ui/QtDialogs.h"
 #include "common/ui/QtHelpers.h"
 #include "launcher/ui/Form1.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    velmora::GuardedApplication app(argc, argv);
     velmora::initProgram(app, argv[0], "Simulator");
     velmora::QtMessageService messages;
     velmora::DetachedProgramStarter starter;

@@ -1,11 +1,10 @@
-#include <QApplication>
-
+#include "common/ui/GuardedApplication.h"
 #include "common/ui/QtHelpers.h"
 #include "common/ui/frmSplash.h"
 #include "movra/ui/frmParam.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    velmora::GuardedApplication app(argc, argv);
     velmora::initProgram(app, argv[0], "Movra");
 
     velmora::frmSplash::Settings splash{"Movra", "Motor Impairment Simulator", "Version: 2.0",

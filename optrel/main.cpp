@@ -1,11 +1,10 @@
-#include <QApplication>
-
+#include "common/ui/GuardedApplication.h"
 #include "common/ui/QtHelpers.h"
 #include "common/ui/frmSplash.h"
 #include "optrel/ui/frmPreProcessing.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    velmora::GuardedApplication app(argc, argv);
     velmora::initProgram(app, argv[0], "Optrel");
 
     velmora::frmSplash::Settings splash{"Optrel", "Visual Impairment Simulator", "Version: 2.0",

@@ -99,8 +99,9 @@ void BatchEngine::getTrialFiles(const std::string& folder) {
             auto group = parseNumber(fields[1]);
             auto sentence = parseNumber(fields[2]);
             if (!group || !sentence) return;
-            std::int16_t s = checkedInt16(static_cast<long long>(intFloor(*sentence)));
-            std::int16_t g = checkedInt16(static_cast<long long>(intFloor(*group)));
+            // Checked from the real number: a cast to long long first would overflow.
+            std::int16_t s = toInt16(intFloor(*sentence));
+            std::int16_t g = toInt16(intFloor(*group));
             appendToPlan(getAudioFile(g, s));
         }
     });

@@ -27,9 +27,16 @@ class FileDialogService {
 public:
     virtual ~FileDialogService() = default;
 
-    // "Description|pattern", such as "Select SoundFile (*.wav)|*.wav".
-    void setFilter(std::string filter) { m_filter = std::move(filter); }
+    // "Description|pattern", such as "Select SoundFile (*.wav)|*.wav", with the
+    // title of this use of the dialog; every choice sets both, so a title never
+    // lingers from an earlier choice. Without a title the dialog is titled from
+    // the filter's description.
+    void setFilter(std::string filter, std::string title = {}) {
+        m_filter = std::move(filter);
+        m_title = std::move(title);
+    }
     const std::string& filter() const { return m_filter; }
+    const std::string& title() const { return m_title; }
     const std::string& fileName() const { return m_fileName; }
     void setFileName(std::string name) { m_fileName = std::move(name); }
     // The chosen file's name without its folder.
@@ -47,6 +54,7 @@ protected:
 
 private:
     std::string m_filter;
+    std::string m_title;
     std::string m_fileName;
 };
 

@@ -6,7 +6,7 @@
 namespace velmora {
 
 bool ProfileSession::load(FileDialogService& dialog, MessageService& messages) {
-    dialog.setFilter(kProfileFilter);
+    dialog.setFilter(kProfileFilter, "Load User Profile");
     dialog.showOpen();
     m_profileFile = dialog.fileName().empty() ? std::string(kDefaultProfileName) : dialog.fileName();
     auto result = m_document.load(m_profileFile);
@@ -44,19 +44,21 @@ bool ProfileSession::save(const std::vector<ProfileValue>& values, FileDialogSer
         return false;
     }
 
-    dialog.setFilter(kProfileFilter);
-    const bool chosen = dialog.showSave();
+    dialog.setFilter(kProfileFilter, "Save User Profile");
+    // A cancelled dialog still holds its last name, which may be the profile last
+    // loaded (overwriting it would save against the designer's choice) or a picture
+    // chosen through the same dialog (taking it as the next template would make
+    // every later save fail). So a cancel changes nothing at all.
+    if (!dialog.showSave() || dialog.fileName().empty()) return false;
     const std::string target = dialog.fileName();
-    m_profileFile = target.empty() ? std::string(kDefaultProfileName) : target;
-    // A cancelled dialog keeps its previous name; writing there would overwrite the
-    // profile last loaded or saved although the designer chose not to save.
-    if (!chosen || target.empty()) return false;
     try {
         m_document.save(target);
     } catch (const FileError& error) {
         messages.showMessage(error.what(), "Save User Profile", MessageIcon::Error);
         return false;
     }
+    // Only a written file can be the template of the next save.
+    m_profileFile = target;
     return true;
 }
 

@@ -41,9 +41,9 @@ public:
     // "/DemoUser.xml" when shorter than 3 characters); `values` replace element
     // texts. When the template cannot be loaded or lacks an element, a message
     // names what is missing and nothing is written. Otherwise the save dialog is
-    // shown, ProfileFile becomes its name (or "DemoUser.xml"), and the document is
-    // written whole to the dialog's file name; a cancelled dialog or an empty name
-    // writes nothing.
+    // shown and the document is written whole to its file name, which becomes
+    // ProfileFile. A cancelled dialog, an empty name or a failed write leaves
+    // ProfileFile as it was and writes nothing.
     // Returns true when a file was written.
     bool save(const std::vector<ProfileValue>& values, FileDialogService& dialog, MessageService& messages);
 

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-#include <QApplication>
+#include <QCoreApplication>
+
+#include "common/ui/GuardedApplication.h"
 
 namespace velmora::test {
 
@@ -11,8 +13,20 @@ QApplication& qtApp() {
     static char name[] = "velmora-tests";
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication* app = new QApplication(argc, argv);
+    static GuardedApplication* app = new GuardedApplication(argc, argv);
     return *app;
 }
+
+EventGuardScope::EventGuardScope(MessageService& messages) {
+    qtApp();
+    GuardedApplication::instance()->guardEvents(&messages);
+}
+
+EventGuardScope::~EventGuardScope() {
+    deliverReports();
+    GuardedApplication::instance()->unguardEvents();
+}
+
+void EventGuardScope::deliverReports() { QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); }
 
 }  // namespace velmora::test

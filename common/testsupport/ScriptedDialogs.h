@@ -3,6 +3,7 @@
 // in advance and every message shown is recorded.
 
 #include <deque>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -47,12 +48,15 @@ private:
 class ScriptedFileDialog : public FileDialogService {
 public:
     // The next open/save returns this name; nullopt scripts a cancel.
-    void queueChoice(std::optional<std::string> choice) { m_choices.push_back(std::move(choice)); }
-    void queueCancel() { m_choices.push_back(std::nullopt); }
+    void queueChoice(std::optional<std::string> choice) { m_choices.push_back({std::move(choice), false}); }
+    void queueCancel() { m_choices.push_back({std::nullopt, false}); }
+    // The next open/save throws std::bad_alloc, as a dialog that cannot be built does.
+    void queueFailure() { m_choices.push_back({std::nullopt, true}); }
 
     struct Shown {
         bool save = false;
         std::string filter;
+        std::string title;
     };
     const std::vector<Shown>& shown() const { return m_shown; }
 
@@ -66,13 +70,18 @@ protected:
 
 private:
     std::optional<std::string> take(bool save, const std::string& filter) {
-        m_shown.push_back({save, filter});
+        m_shown.push_back({save, filter, title()});
         if (m_choices.empty()) throw std::logic_error("ScriptedFileDialog: no choice queued");
-        auto choice = m_choices.front();
+        Choice choice = m_choices.front();
         m_choices.pop_front();
-        return choice;
+        if (choice.fail) throw std::bad_alloc();
+        return choice.name;
     }
-    std::deque<std::optional<std::string>> m_choices;
+    struct Choice {
+        std::optional<std::string> name;
+        bool fail = false;
+    };
+    std::deque<Choice> m_choices;
     std::vector<Shown> m_shown;
 };
 

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
+
+#include "common/core/FileFilter.h"
+#include "common/ui/QtHelpers.h"
 
 namespace velmora {
 
@@ -32,37 +36,31 @@ bool QtMessageService::askYesNo(const std::string& text, const std::string& titl
     return box.exec() == QMessageBox::Yes;
 }
 
-QString qtNameFilter(const std::string& filter) {
-    const QString text = QString::fromStdString(filter);
-    const int bar = text.indexOf('|');
-    if (bar < 0) return text;
-    QString description = text.left(bar);
-    QString patterns = text.mid(bar + 1);
-    patterns.replace(';', ' ');
-    // The description often lists the patterns already; Qt reads the last
-    // parenthesised list as the patterns, so give it the real ones.
-    return description + " [" + patterns + "] (" + patterns + ")";
+QString qtNameFilters(const std::string& filter) {
+    QStringList filters;
+    for (const FileFilterEntry& entry : parseFileFilter(filter)) filters << qs(fileFilterLabel(entry));
+    // The form's filters first, then every file; a dialog without a filter lists every file.
+    filters << "All files (*)";
+    return filters.join(";;");
 }
 
 namespace {
-// The form's filter first, then every file; a dialog without a filter lists every file.
-QString dialogFilters(const std::string& filter) {
-    return filter.empty() ? QString("All files (*)") : qtNameFilter(filter) + ";;All files (*)";
-}
+
+// A Qt dialog whose caption is empty says only "Open" or "Save As".
+QString caption(const FileDialogService& dialog) { return qs(fileDialogTitle(dialog.filter(), dialog.title())); }
+
 }  // namespace
 
 std::optional<std::string> QtFileDialog::askOpen(const std::string& filter, const std::string& current) {
-    QString chosen = QFileDialog::getOpenFileName(m_parent, QString(), QString::fromStdString(current),
-                                                  dialogFilters(filter));
+    QString chosen = QFileDialog::getOpenFileName(m_parent, caption(*this), qs(current), qtNameFilters(filter));
     if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdString();
+    return ss(chosen);
 }
 
 std::optional<std::string> QtFileDialog::askSave(const std::string& filter, const std::string& current) {
-    QString chosen = QFileDialog::getSaveFileName(m_parent, QString(), QString::fromStdString(current),
-                                                  dialogFilters(filter));
+    QString chosen = QFileDialog::getSaveFileName(m_parent, caption(*this), qs(current), qtNameFilters(filter));
     if (chosen.isEmpty()) return std::nullopt;
-    return chosen.toStdString();
+    return ss(chosen);
 }
 
 }  // namespace velmora

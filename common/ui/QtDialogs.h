@@ -32,7 +32,8 @@ private:
     QPointer<QWidget> m_parent;
 };
 
-// "Description|pattern[;pattern]" as a Qt name filter "Description (pattern pattern)".
-QString qtNameFilter(const std::string& filter);
+// "Description|pattern;pattern[|Description|pattern...]" as Qt name filters,
+// "Description (pattern pattern);;...;;All files (*)", each pattern listed once.
+QString qtNameFilters(const std::string& filter);
 
 }  // namespace velmora

@@ -4,13 +4,15 @@
 #include <QGuiApplication>
 
 #include "common/core/ProgramFolder.h"
+#include "common/ui/GuardedApplication.h"
 
 namespace velmora {
 
-void initProgram(QApplication& app, const char* argv0, const QString& name) {
+void initProgram(GuardedApplication& app, const char* argv0, const QString& name) {
     initProgramFolder(argv0);
     app.setApplicationName(name);
     app.setOrganizationName("Corvanel");
+    app.guardEvents();
 }
 
 bool hasDisplay() {

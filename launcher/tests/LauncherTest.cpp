@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QLabel>
@@ -25,8 +26,10 @@ struct RecordingStarter : ProgramStarter {
     test::ScriptedMessages* messages = nullptr;
     std::vector<Call> calls;
     bool succeed = true;
+    bool fail = false;  // throws, as a start that runs out of resources would
     bool start(const std::string& program, const std::string& workingDirectory) override {
         calls.push_back({program, workingDirectory, messages->count()});
+        if (fail) throw std::runtime_error("no process could be created");
         return succeed;
     }
 };
@@ -104,6 +107,24 @@ TEST_F(LauncherFixture, AProgramThatCannotStartIsNamedInAMessage) {
     click("Label2");
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_NE(messages.lastText().find("/opt/velmora/Audrin/Audrin"), std::string::npos);
+}
+
+TEST_F(LauncherFixture, AStartThatThrowsIsReportedAndTheLauncherGoesOn) {
+    test::EventGuardScope guard(messages);
+    starter.fail = true;
+    click("Label3");
+    test::EventGuardScope::deliverReports();
+    ASSERT_EQ(messages.count(), 1u);
+    EXPECT_EQ(messages.lastText().rfind("\"Motor Impairment Simulator\" could not be completed: no process could be "
+                                        "created.",
+                                        0),
+              0u)
+        << messages.lastText();
+
+    starter.fail = false;
+    click("Picture3");
+    EXPECT_EQ(starter.calls.size(), 2u);
+    EXPECT_EQ(messages.count(), 1u);
 }
 
 TEST(DetachedProgramStarter, MissingProgramIsNotStarted) {

@@ -37,7 +37,8 @@ namespace velmora::movra {
 
 namespace {
 
-constexpr const char* kImageFilter = "Select InterfaceImage (*.bmp)|*.bmp";
+// The picture import reads PNG and JPEG screenshots as well as BMP.
+constexpr const char* kImageFilter = "Select InterfaceImage (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg";
 constexpr const char* kXmlLayoutFilter = "Select InterfaceLayout (*.xml)|*.xml";
 constexpr const char* kTextLayoutFilter = "Select InterfaceLayout (*.txt)|*.txt";
 constexpr const char* kProgramTitle = "Movra";

@@ -60,6 +60,19 @@ TEST_F(Batch, TrialListsBecomeCorpusPaths) {
     EXPECT_EQ(readLines(dir.file("Simulation.txt")).size(), 3u);
 }
 
+TEST_F(Batch, ATrialNumberBeyondAnyWidthEndsTheListQuietly) {
+    // "420E141" was found by the audrin_trials fuzz target: converting it to a whole
+    // number overflowed before its width was checked.
+    for (const char* bad : {"a,0,420E141", "a,-1E300,2", "a,40000,1", "a,1,1E999"}) {
+        SCOPED_TRACE(bad);
+        std::filesystem::remove(dir.file("Simulation.txt"));
+        dir.write("list/Trials.txt", std::string("a,1,2\n") + bad + "\na,3,4\n");
+        batch.getTrialFiles(dir.file("list"));
+        EXPECT_EQ(readLines(dir.file("Simulation.txt")),
+                  (std::vector<std::string>{dir.path().string() + "/Corpus1/1-2.wav"}));
+    }
+}
+
 TEST_F(Batch, ChooseFolderPlansEveryParticipant) {
     dir.write("study/x1/0/Trials.txt", "0,1,1\n");
     dir.write("study/x1/Less/Trials.txt", "0,1,2\n0,1,3\n");

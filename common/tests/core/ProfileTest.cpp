@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "common/core/ProfileSession.h"
@@ -73,6 +76,7 @@ TEST(ProfileSession, LoadUsesDemoUserWhenCancelledAndReportsUnreadableFiles) {
     EXPECT_TRUE(session.load(dialog, messages));
     EXPECT_EQ(session.profileFile(), "DemoUser.xml");
     EXPECT_EQ(dialog.shown().at(0).filter, "XML Files (*.xml,*.xsl)|*.xml;*xsl");
+    EXPECT_EQ(dialog.shown().at(0).title, "Load User Profile");
     EXPECT_FALSE(dialog.shown().at(0).save);
     EXPECT_EQ(messages.count(), 0u);
 
@@ -97,6 +101,7 @@ TEST(ProfileSession, SaveUsesTemplateAndChainsSaves) {
     ASSERT_TRUE(session.save({{"//User/General/Age", "55"}}, dialog, messages));
     EXPECT_EQ(session.profileFile(), dir.file("first.xml"));
     EXPECT_TRUE(dialog.shown().back().save);
+    EXPECT_EQ(dialog.shown().back().title, "Save User Profile");
 
     // The second save starts from the first one's file.
     dialog.queueChoice(dir.file("second.xml"));
@@ -133,11 +138,11 @@ TEST(ProfileSession, SaveNeverWritesABrokenFile) {
     EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
     EXPECT_NE(messages.lastText().find("gone.xml"), std::string::npos);
 
-    // An empty save name writes nothing; ProfileFile falls back to DemoUser.xml.
+    // A cancel with an empty name writes nothing and keeps the template.
     session.setProfileFile(dir.file("template.xml"));
     dialog.queueCancel();
     EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
-    EXPECT_EQ(session.profileFile(), "DemoUser.xml");
+    EXPECT_EQ(session.profileFile(), dir.file("template.xml"));
     EXPECT_FALSE(fileExists(dir.file("DemoUser.xml")));
 
     // Cancelling the save dialog after a load leaves the loaded file as it was,
@@ -150,12 +155,74 @@ TEST(ProfileSession, SaveNeverWritesABrokenFile) {
     EXPECT_EQ(readFileBytes(loaded), kProfile);
     EXPECT_EQ(session.profileFile(), loaded);
 
-    // A file that cannot be written is reported.
+    // A file that cannot be written is reported and is not the next template.
     session.setProfileFile(dir.file("template.xml"));
     dialog.queueChoice(dir.file("no/such/folder/p.xml"));
     const auto before = messages.count();
     EXPECT_FALSE(session.save({{"//User/General/Age", "1"}}, dialog, messages));
     EXPECT_EQ(messages.count(), before + 1);
+    EXPECT_EQ(session.profileFile(), dir.file("template.xml"));
+}
+
+// The form's one dialog also chooses pictures, so after a cancelled save it may hold
+// a picture's name; none of these sequences may stop the next save from working.
+TEST(ProfileSession, CancelledSaveKeepsTheTemplateForLaterSaves) {
+    enum class Step { Load, CancelSave, ChoosePicture };
+    struct Row {
+        const char* name;
+        std::vector<Step> steps;
+        bool fromLoaded;  // the template is the loaded profile, else ProgramFolder/DemoUser.xml
+    };
+    const Row rows[] = {
+        {"load, cancel save, picture", {Step::Load, Step::CancelSave, Step::ChoosePicture}, true},
+        {"load, picture, cancel save", {Step::Load, Step::ChoosePicture, Step::CancelSave}, true},
+        {"picture, cancel save", {Step::ChoosePicture, Step::CancelSave}, false},
+        // The very first save cancelled: the template is still the program's own.
+        {"cancel save", {Step::CancelSave}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        setProgramFolder(dir.path().string());
+        // The current directory holds no DemoUser.xml, so a relative fallback would fail.
+        std::filesystem::create_directory(dir.path() / "elsewhere");
+        test::CurrentDirectory cwd(dir.path() / "elsewhere");
+        dir.write("DemoUser.xml", "<User><General><Age>1</Age><Sex>M</Sex></General><Mark>demo</Mark></User>");
+        const std::string loaded =
+            dir.write("loaded.xml", "<User><General><Age>2</Age><Sex>F</Sex></General><Mark>loaded</Mark></User>");
+        const std::string picture = dir.write("shot.bmp", "BM not a profile");
+
+        ProfileSession session;
+        ScriptedFileDialog dialog;
+        ScriptedMessages messages;
+        for (Step step : row.steps) {
+            switch (step) {
+            case Step::Load:
+                dialog.queueChoice(loaded);
+                ASSERT_TRUE(session.load(dialog, messages));
+                break;
+            case Step::CancelSave:
+                dialog.queueCancel();
+                EXPECT_FALSE(session.save({{"//User/General/Age", "50"}}, dialog, messages));
+                break;
+            case Step::ChoosePicture:
+                dialog.setFilter("Select Image (*.bmp)|*.bmp");
+                dialog.queueChoice(picture);
+                ASSERT_TRUE(dialog.showOpen());
+                break;
+            }
+        }
+        dialog.queueChoice(dir.file("saved.xml"));
+        ASSERT_TRUE(session.save({{"//User/General/Age", "60"}}, dialog, messages)) << messages.lastText();
+        EXPECT_EQ(messages.count(), 0u) << messages.lastText();
+        ProfileDocument saved;
+        ASSERT_TRUE(saved.load(dir.file("saved.xml")).ok);
+        EXPECT_EQ(saved.text("//User/General/Age"), "60");
+        EXPECT_EQ(saved.text("//User/Mark"), row.fromLoaded ? "loaded" : "demo");
+        EXPECT_EQ(readFileBytes(picture), "BM not a profile");
+        EXPECT_EQ(session.profileFile(), dir.file("saved.xml"));
+    }
+    setProgramFolder(std::string());
 }
 
 TEST(ProfileSession, ShippedDemoUserHasEveryWrittenElement) {

@@ -102,7 +102,7 @@ TEST_F(LayoutRecording, CreateInterfaceLayoutDialogSequence) {
     form->createInterfaceLayout();
     ASSERT_EQ(messages.count(), 1u);
     EXPECT_EQ(messages.lastText(), "Please choose an interface image");
-    EXPECT_EQ(dialog.shown().back().filter, "Select InterfaceImage (*.bmp)|*.bmp");
+    EXPECT_EQ(dialog.shown().back().filter, "Select InterfaceImage (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg");
     EXPECT_EQ(form->layoutWindow(), nullptr);
 
     // A file that is no picture stops with a message naming it; no window opens.

@@ -62,7 +62,7 @@ TEST_F(SimulationWindow, LayoutDialogSequence) {
         form->runSimulation();
 
         ASSERT_EQ(dialog.shown().size(), before + 1 + c.filters.size());
-        EXPECT_EQ(dialog.shown()[before].filter, "Select InterfaceImage (*.bmp)|*.bmp");
+        EXPECT_EQ(dialog.shown()[before].filter, "Select InterfaceImage (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg");
         for (std::size_t i = 0; i < c.filters.size(); ++i) EXPECT_EQ(dialog.shown()[before + 1 + i].filter, c.filters[i]);
         if (!c.layoutFile) {
             EXPECT_EQ(messages.lastText(), "Please choose an interface layout");

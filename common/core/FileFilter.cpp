@@ -1,0 +1,80 @@
+#include "common/core/FileFilter.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "Select Image (*.bmp)" loses its "(*.bmp)"; a parenthesis that names no
+// pattern ("Sounds (stereo)") is part of the description and stays.
+std::string withoutPatternList(const std::string& description) {
+    const std::string text = trimmed(description);
+    if (text.empty() || text.back() != ')') return text;
+    const auto open = text.rfind('(');
+    if (open == std::string::npos) return text;
+    const std::string inside = text.substr(open + 1, text.size() - open - 2);
+    if (inside.find('*') == std::string::npos) return text;
+    return trimmed(text.substr(0, open));
+}
+
+std::vector<std::string> splitPatterns(const std::string& text) {
+    std::vector<std::string> patterns;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find_first_of("; ", start), text.size());
+        const std::string pattern = trimmed(text.substr(start, end - start));
+        if (!pattern.empty() && std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
+            patterns.push_back(pattern);
+        start = end + 1;
+    }
+    return patterns;
+}
+
+std::vector<std::string> splitBars(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (auto bar = text.find('|'); bar != std::string::npos; bar = text.find('|', start)) {
+        parts.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+}  // namespace
+
+std::vector<FileFilterEntry> parseFileFilter(const std::string& filter) {
+    std::vector<FileFilterEntry> entries;
+    if (trimmed(filter).empty()) return entries;
+    const std::vector<std::string> parts = splitBars(filter);
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        FileFilterEntry entry;
+        entry.description = withoutPatternList(parts[i]);
+        if (i + 1 < parts.size()) entry.patterns = splitPatterns(parts[i + 1]);
+        if (entry.patterns.empty()) entry.patterns.push_back("*");
+        if (entry.description.empty()) entry.description = "Files";
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::string fileFilterLabel(const FileFilterEntry& entry) {
+    std::string label = entry.description + " (";
+    for (std::size_t i = 0; i < entry.patterns.size(); ++i) label += (i ? " " : "") + entry.patterns[i];
+    return label + ")";
+}
+
+std::string fileDialogTitle(const std::string& filter, const std::string& title) {
+    if (!trimmed(title).empty()) return title;
+    const auto entries = parseFileFilter(filter);
+    return entries.empty() ? std::string() : entries.front().description;
+}
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "common/core/FileFilter.h"
+
+using namespace velmora;
+
+namespace {
+
+std::vector<std::string> labels(const std::string& filter) {
+    std::vector<std::string> out;
+    for (const auto& entry : parseFileFilter(filter)) out.push_back(fileFilterLabel(entry));
+    return out;
+}
+
+}  // namespace
+
+TEST(FileFilter, EachFilterShowsItsDescriptionAndItsPatternsOnce) {
+    struct Row {
+        const char* filter;
+        std::vector<std::string> expected;
+    };
+    const Row rows[] = {
+        // The description's own list is replaced by the patterns really matched.
+        {"Select InterfaceImage (*.bmp)|*.bmp", {"Select InterfaceImage (*.bmp)"}},
+        {"Select Image (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg", {"Select Image (*.bmp *.png *.jpg *.jpeg)"}},
+        // The profile filter's pattern "*xsl" is kept as written.
+        {"XML Files (*.xml,*.xsl)|*.xml;*xsl", {"XML Files (*.xml *xsl)"}},
+        {"Select SoundFile (*.wav)|*.wav", {"Select SoundFile (*.wav)"}},
+        // A parenthesis that lists no pattern belongs to the description.
+        {"Sounds (stereo)|*.wav", {"Sounds (stereo) (*.wav)"}},
+        // Several pairs, blanks and repeated patterns.
+        {"Sounds|*.wav; *.flac;*.wav|Text (*.txt)|*.txt", {"Sounds (*.wav *.flac)", "Text (*.txt)"}},
+        // A description alone, or patterns alone.
+        {"Any file", {"Any file (*)"}},
+        {"|*.txt", {"Files (*.txt)"}},
+        {"", {}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(labels(row.filter), row.expected) << row.filter;
+}
+
+TEST(FileFilter, TitleIsTheGivenOneOrTheDescription) {
+    EXPECT_EQ(fileDialogTitle("XML Files (*.xml,*.xsl)|*.xml;*xsl", "Load User Profile"), "Load User Profile");
+    EXPECT_EQ(fileDialogTitle("Select InterfaceImage (*.bmp)|*.bmp", ""), "Select InterfaceImage");
+    EXPECT_EQ(fileDialogTitle("", ""), "");
+}

@@ -1,0 +1,110 @@
+#include <functional>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "common/testsupport/QtTestApp.h"
+#include "common/testsupport/TempDir.h"
+#include "common/ui/QtDialogs.h"
+
+using namespace velmora;
+
+namespace {
+
+// Runs `act` on the file dialog once it is up (it runs its own event loop).
+void whenDialogShows(const std::function<void(QFileDialog&)>& act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+    });
+    poll->start();
+}
+
+struct Seen {
+    QString title;
+    QStringList filters;
+    QString name;
+};
+
+Seen seeAndCancel() {
+    Seen seen;
+    whenDialogShows([&seen](QFileDialog& dialog) {
+        seen.title = dialog.windowTitle();
+        seen.filters = dialog.nameFilters();
+        if (auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit")) seen.name = edit->text();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    return seen;
+}
+
+}  // namespace
+
+TEST(QtFileDialog, ShowsTheTitleAndEachFilterOnceAndKeepsTheNameWhenCancelled) {
+    test::qtApp();
+    test::TempDir dir;
+    const std::string previous = dir.write("Home.bmp", "BM");
+
+    struct Row {
+        const char* filter;
+        const char* title;
+        bool save;
+        QString expectedTitle;
+        QStringList expectedFilters;
+    };
+    const Row rows[] = {
+        {"Select InterfaceImage (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg", "", false, "Select InterfaceImage",
+         {"Select InterfaceImage (*.bmp *.png *.jpg *.jpeg)", "All files (*)"}},
+        {"XML Files (*.xml,*.xsl)|*.xml;*xsl", "Save User Profile", true, "Save User Profile",
+         {"XML Files (*.xml *xsl)", "All files (*)"}},
+        {"", "", false, "Open", {"All files (*)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.filter);
+        QtFileDialog dialog;
+        dialog.setFileName(previous);
+        dialog.setFilter(row.filter, row.title);
+
+        Seen seen = seeAndCancel();
+        const bool chosen = row.save ? dialog.showSave() : dialog.showOpen();
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(seen.title.toStdString(), row.expectedTitle.toStdString());
+        EXPECT_EQ(seen.filters, row.expectedFilters);
+        // The name from the last use is offered again, and a cancel keeps it.
+        EXPECT_EQ(seen.name.toStdString(), "Home.bmp");
+        EXPECT_EQ(dialog.fileName(), previous);
+    }
+}
+
+TEST(QtFileDialog, ReturnsTheFileTheUserChose) {
+    test::qtApp();
+    test::TempDir dir;
+    const std::string wanted = dir.write("Shot.png", "png");
+    QtFileDialog dialog;
+    dialog.setFileName(dir.file("Home.bmp"));
+    dialog.setFilter("Select Image (*.bmp)|*.bmp;*.png;*.jpg;*.jpeg");
+    whenDialogShows([](QFileDialog& shown) {
+        auto* edit = shown.findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = shown.findChild<QDialogButtonBox*>("buttonBox");
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, "Shot.png");
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+        // Never leave a dialog open: a test that fails must still end.
+        QTimer::singleShot(3000, &shown, &QDialog::reject);
+    });
+    ASSERT_TRUE(dialog.showOpen());
+    EXPECT_EQ(dialog.fileName(), wanted);
+}
