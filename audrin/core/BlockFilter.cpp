@@ -16,11 +16,22 @@ constexpr std::int32_t BlockSamples = 512;
 constexpr std::int32_t Bins = 256;
 constexpr std::int64_t ProgressEvery = 64;
 
-const std::array<double, 256>& weightTable() {
-    static const std::array<double, 256> table = [] {
+// The weights of the even- and odd-indexed samples of a block, split so that
+// each input loop reads its weights in order: entry m holds w(2m) and w(2m + 1).
+struct SplitWeights {
+    std::array<double, 256> even{}, odd{};
+};
+
+const SplitWeights& weightTable() {
+    static const SplitWeights table = [] {
         std::array<double, 256> t{};
         for (int j = 0; j < 256; ++j) t[std::size_t(j)] = 0.5 - 0.5 * std::cos(2 * 3.14 * (j - 0.5) / 128);
-        return t;
+        SplitWeights split;
+        for (std::size_t m = 0; m < 256; ++m) {
+            split.even[m] = t[(2 * m) & 255];
+            split.odd[m] = t[(2 * m + 1) & 255];
+        }
+        return split;
     }();
     return table;
 }
@@ -37,6 +48,43 @@ inline void storeRounded(std::int32_t& sample, double value) {
     }
     double r = std::nearbyint(value);
     if (r >= -2147483648.0 && r <= 2147483647.0) sample = std::int32_t(r);
+}
+
+
+// Writes a transformed block back into its 512 samples. When every value fits
+// 32 bits (as it does for any sound) the loop has no branch and no call, so it
+// runs on whole vectors; otherwise each sample goes through storeRounded.
+inline void storeBlock(std::int32_t* __restrict x, const double* __restrict re, const double* __restrict im) {
+    constexpr double Shift = 6755399441055744.0;
+    int outside = 0;  // values that do not fit (or are not numbers)
+    for (int m = 0; m < 256; ++m)
+        outside += !(re[m] > -2147483648.5) | !(re[m] < 2147483647.5) | !(im[m] > -2147483648.5) |
+                   !(im[m] < 2147483647.5);
+    if (outside == 0) {
+        for (int m = 0; m < 256; ++m) {
+            x[2 * m] = std::int32_t((re[m] + Shift) - Shift);
+            x[2 * m + 1] = std::int32_t((im[m] + Shift) - Shift);
+        }
+        return;
+    }
+    for (int m = 0; m < 256; ++m) {
+        storeRounded(x[2 * m], re[m]);
+        storeRounded(x[2 * m + 1], im[m]);
+    }
+}
+
+// The magnitude of each bin and its real part's share of it (the real part
+// itself when the magnitude is 0). Dividing by 1 in that case gives the real
+// part bit for bit; unlike a division left out of one branch it lets the loop
+// run on whole vectors, as does giving the square roots a loop of their own.
+inline void magnitudes(const double* __restrict re, const double* __restrict im, double* __restrict mag,
+                       double* __restrict ratio) {
+    for (int i = 0; i < 256; ++i) mag[i] = std::sqrt(re[i] * re[i] + im[i] * im[i]);
+    for (int i = 0; i < 256; ++i) {
+        const double m = mag[i];
+        const double divisor = m == 0 ? 1.0 : m;
+        ratio[i] = re[i] / divisor;
+    }
 }
 
 }  // namespace
@@ -81,7 +129,7 @@ VELMORA_VECTOR_CLONES bool FilterChannelBlocks(std::vector<std::int32_t>& sample
     const SmearingMatrix* smearing = nullptr;
     if (settings.rebuildMagnitude && settings.smearingFactor)
         smearing = &tools.smearing.get(Bins, framesPerSecond, *settings.smearingFactor);
-    const std::array<double, 256>& weight = weightTable();
+    const SplitWeights& weight = weightTable();
 
     double* reBuf = w.ReBuf.data();
     double* imBuf = w.ImBuf.data();
@@ -97,8 +145,8 @@ VELMORA_VECTOR_CLONES bool FilterChannelBlocks(std::vector<std::int32_t>& sample
         // (k is a multiple of 512, so the parity and j mod 256 follow m).
         if (settings.applyWeight) {
             for (int m = 0; m < Bins; ++m) {
-                reBuf[m] = x[2 * m] * weight[std::size_t(2 * m) & 255];
-                imBuf[m] = x[2 * m + 1] * weight[std::size_t(2 * m + 1) & 255];
+                reBuf[m] = x[2 * m] * weight.even[std::size_t(m)];
+                imBuf[m] = x[2 * m + 1] * weight.odd[std::size_t(m)];
             }
         } else {
             for (int m = 0; m < Bins; ++m) {
@@ -108,10 +156,7 @@ VELMORA_VECTOR_CLONES bool FilterChannelBlocks(std::vector<std::int32_t>& sample
         }
         tools.plan.run(reBuf, imBuf, reSpec, imSpec, false);
         if (settings.rebuildMagnitude) {
-            for (int i = 0; i < Bins; ++i) {
-                mag[i] = std::sqrt(reSpec[i] * reSpec[i] + imSpec[i] * imSpec[i]);
-                ratio[i] = mag[i] != 0 ? reSpec[i] / mag[i] : reSpec[i];
-            }
+            magnitudes(reSpec, imSpec, mag, ratio);
         }
         for (const PreparedBand& band : bands) {
             band.apply(w.ReSpec);
@@ -122,10 +167,7 @@ VELMORA_VECTOR_CLONES bool FilterChannelBlocks(std::vector<std::int32_t>& sample
             for (int i = 0; i < Bins; ++i) reSpec[i] = ratio[i] * mag[i];
         }
         tools.plan.run(reSpec, imSpec, reBuf, imBuf, true);
-        for (int m = 0; m < Bins; ++m) {
-            storeRounded(x[2 * m], reBuf[m]);
-            storeRounded(x[2 * m + 1], imBuf[m]);
-        }
+        storeBlock(x, reBuf, imBuf);
         ++done;
         if (callbacks.progress && done % ProgressEvery == 0 && !callbacks.progress(done)) return false;
     }

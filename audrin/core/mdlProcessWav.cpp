@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 #include "audrin/core/cWavReader.h"
 #include "audrin/core/modWAV.h"
@@ -16,6 +17,30 @@
 namespace velmora::audrin {
 
 namespace {
+
+// The little-endian 16-bit frames of the read buffer into the two channels.
+// The restrict pointers tell the compiler that the byte buffer is not the
+// channels, which lets it run the loop on whole vectors.
+void splitFrames(const std::uint8_t* __restrict bytes, std::size_t count, std::int32_t* __restrict left,
+                 std::int32_t* __restrict right) {
+    for (std::size_t f = 0; f < count; ++f) {
+        std::int16_t l, r;
+        std::memcpy(&l, bytes + 4 * f, sizeof l);
+        std::memcpy(&r, bytes + 4 * f + 2, sizeof r);
+        left[f] = l;
+        right[f] = r;
+    }
+}
+
+// The two channels, saturated to 16 bits, as interleaved frames in the
+// machine's order.
+void joinFrames(const std::int32_t* __restrict left, const std::int32_t* __restrict right, std::size_t count,
+                std::int16_t* __restrict frames) {
+    for (std::size_t f = 0; f < count; ++f) {
+        frames[2 * f] = std::int16_t(std::clamp<std::int32_t>(left[f], -32768, 32767));
+        frames[2 * f + 1] = std::int16_t(std::clamp<std::int32_t>(right[f], -32768, 32767));
+    }
+}
 
 void putValue(std::uint8_t* at, std::int32_t value) {
     for (int k = 0; k < 4; ++k) at[k] = ByteOfValue(value, k);
@@ -97,12 +122,7 @@ void LoadSound(SoundWorkspace& ws, cWavReader& reader) {
         std::int32_t* right = ws.RightSamples.data() + counter + 1;
         if constexpr (std::endian::native == std::endian::little) {
             // The buffer's little-endian 16-bit samples are the machine's own.
-            std::int16_t frame[2];
-            for (std::size_t f = 0; f < count; ++f) {
-                std::memcpy(frame, p + 4 * f, sizeof frame);
-                left[f] = frame[0];
-                right[f] = frame[1];
-            }
+            splitFrames(p, count, left, right);
         } else {
             for (std::size_t f = 0; f < count; ++f, p += 4) {
                 left[f] = std::int16_t(std::uint16_t(p[0] | p[1] << 8));
@@ -130,7 +150,8 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
     const std::int64_t dataFrames = dataSize / 4;
     const std::int64_t written = std::clamp<std::int64_t>(ws.FrameCount, 0, dataFrames);
     constexpr std::int64_t ChunkFrames = 65536;
-    ByteArray chunk(std::size_t(ChunkFrames) * 4);
+    std::vector<std::int16_t> samples(std::size_t(ChunkFrames) * 2);
+    auto* chunk = reinterpret_cast<std::uint8_t*>(samples.data());
     // Within the arrays the samples are read directly; beyond them they are 0.
     const std::int64_t inArrays =
         std::min<std::int64_t>(written, std::int64_t(std::min(ws.LeftSamples.size(), ws.RightSamples.size())));
@@ -138,18 +159,14 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
     const std::int32_t* right = ws.RightSamples.data();
     for (std::int64_t start = 0; start < dataFrames; start += ChunkFrames) {
         std::int64_t count = std::min(ChunkFrames, dataFrames - start);
-        std::uint8_t* p = chunk.data();
+        std::uint8_t* p = chunk;
         std::int64_t i = start;
         std::int64_t stored = std::clamp<std::int64_t>(inArrays - start, 0, count);
         if constexpr (std::endian::native == std::endian::little) {
             // A saturated sample's low two bytes, as ByteOfValue gives them, are
             // its 16-bit value in the machine's own order.
-            std::int16_t frame[2];
-            for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
-                frame[0] = std::int16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
-                frame[1] = std::int16_t(std::clamp<std::int32_t>(right[i], -32768, 32767));
-                std::memcpy(p, frame, sizeof frame);
-            }
+            joinFrames(left + start, right + start, std::size_t(stored), samples.data());
+            p += 4 * stored;
         } else {
             for (std::int64_t end = start + stored; i < end; ++i, p += 4) {
                 const auto l = std::uint16_t(std::clamp<std::int32_t>(left[i], -32768, 32767));
@@ -161,7 +178,7 @@ void WriteSimulatedSound(SoundWorkspace& ws, const cWavReader& reader, const std
             }
         }
         std::memset(p, 0, std::size_t(count - stored) * 4);
-        out.write(chunk.data(), std::size_t(count) * 4);
+        out.write(chunk, std::size_t(count) * 4);
     }
     out.commit();
 }
