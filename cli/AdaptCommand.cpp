@@ -14,12 +14,16 @@ struct AdaptOptions {
     bool matchLevel = false;
 };
 
-int runAdapt(const AdaptOptions& o) {
-    requireReadableFile(o.input, "sound");
+int adapt(const AdaptOptions& o) {
     audrin::SoundEngine engine;
     // The form's values: gain 2, thresholds 0.5 and 0.9, reduction 0.5.
     withSoundErrors(o.input, [&] { audrin::AdaptSound(engine, o.input, audrin::AdaptSettings{}, o.output, o.matchLevel); });
     return kExitOk;
+}
+
+CommandWork prepareAdapt(const AdaptOptions& o) {
+    requireReadableFile(o.input, "sound");
+    return [o] { return adapt(o); };
 }
 
 }  // namespace
@@ -32,7 +36,7 @@ Command addAdaptCommand(CLI::App& app) {
     sub->add_option("IN", o->input, "input sound: WAV, FLAC, Ogg, MP3, AIFF, ... (read as 16-bit stereo)")->required();
     sub->add_option("OUT", o->output, "output sound (WAV), replaced whole")->required();
     sub->add_flag("--match-level", o->matchLevel, "bring the output to the input's RMS level");
-    return {sub, [o] { return runAdapt(*o); }};
+    return {sub, [o] { return prepareAdapt(*o); }};
 }
 
 }  // namespace velmora::cli

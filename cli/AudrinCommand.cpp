@@ -32,6 +32,8 @@ struct AudrinOptions {
     bool matchLevel = false;
 };
 
+int simulateAudrin(const AudrinOptions& o, const audrin::HearingSettings& settings);
+
 // "500=V,1000=V,..." (any subset of the five frequencies) into the audiogram.
 void applyAudiogramText(const std::string& text, audrin::HearingSettings& settings) {
     static const std::map<std::string, std::size_t> index{
@@ -117,7 +119,7 @@ audrin::HearingSettings formSettings(const AudrinOptions& o) {
     return settings;
 }
 
-int runAudrin(const AudrinOptions& o) {
+CommandWork prepareAudrin(const AudrinOptions& o) {
     requireReadableFile(o.input, "sound");
     if (!o.profile.empty()) requireProfile(o.profile);
 
@@ -130,7 +132,11 @@ int runAudrin(const AudrinOptions& o) {
         if (o.left) settings.leftLevel = *o.left;
         if (o.right) settings.rightLevel = *o.right;
     }
+    return [o, settings] { return simulateAudrin(o, settings); };
+}
 
+// The simulation itself works on the core alone.
+int simulateAudrin(const AudrinOptions& o, const audrin::HearingSettings& settings) {
     ProgressBar bar("audrin");
     audrin::SimulationCallbacks callbacks;
     // A band given on the command line is meant: it is applied without asking.
@@ -169,7 +175,7 @@ Command addAudrinCommand(CLI::App& app) {
         ->check(CLI::Range(0, 10))
         ->needs(band);
     sub->add_flag("--match-level", o->matchLevel, "bring the output to the input's RMS level");
-    return {sub, [o] { return runAudrin(*o); }};
+    return {sub, [o] { return prepareAudrin(*o); }};
 }
 
 }  // namespace velmora::cli

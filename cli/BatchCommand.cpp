@@ -111,7 +111,7 @@ Command addBatchCommand(CLI::App& app) {
                   "replace result files that exist already (without it, a run that would replace one writes nothing)");
     return {sub, [o] {
                 if (o->plan.empty() && !o->noise) throw UsageError("--plan is required unless --noise is given");
-                return runBatch(*o);
+                return finished(runBatch(*o));
             }};
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <random>
@@ -73,7 +74,14 @@ void CollectedMessages::showMessage(const std::string& text, const std::string&,
 
 bool CollectedMessages::askYesNo(const std::string&, const std::string&) { return true; }
 
-ProgressBar::ProgressBar(std::string label) : m_label(std::move(label)), m_active(isatty(STDERR_FILENO) == 1) {}
+namespace {
+std::atomic<bool> barsSilenced{false};
+}  // namespace
+
+void ProgressBar::silenceAll() { barsSilenced = true; }
+
+ProgressBar::ProgressBar(std::string label)
+    : m_label(std::move(label)), m_active(!barsSilenced && isatty(STDERR_FILENO) == 1) {}
 
 ProgressBar::~ProgressBar() { finish(); }
 

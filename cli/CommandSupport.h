@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,8 +35,16 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A subcommand's work, run after parsing succeeded; returns the exit status.
-using CommandAction = std::function<int()>;
+// The part of a subcommand's run that needs no widget; returns the exit status.
+using CommandWork = std::function<int()>;
+// A subcommand's checks and main-thread set-up, run after parsing succeeded;
+// returns the work that is left.
+using CommandAction = std::function<CommandWork()>;
+
+// Wraps a result that is already known as work.
+inline CommandWork finished(int status) {
+    return [status] { return status; };
+}
 
 // "X,Y" as two whole numbers; throws UsageError naming `option` otherwise.
 struct IntPair {
@@ -86,6 +95,10 @@ public:
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
+
+    // Keeps every bar of this process from drawing: the job runner draws its
+    // own line for all the runs.
+    static void silenceAll();
 
     // Always true, so it can serve as a "go on" callback.
     bool update(std::int64_t done, std::int64_t total);

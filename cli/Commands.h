@@ -1,6 +1,9 @@
 #pragma once
 // The subcommands of velmora. Each adds itself to the parser and returns the
-// action that runs once parsing succeeded.
+// action that runs once parsing succeeded. The action checks the options and
+// does on the calling (main) thread what needs Qt's widgets, then hands back the
+// rest of the work, which may run on any thread: so the job runner can prepare
+// lines one after another and run them side by side.
 
 #include "cli/CommandSupport.h"
 
@@ -8,7 +11,7 @@ namespace velmora::cli {
 
 struct Command {
     CLI::App* app = nullptr;
-    CommandAction run;
+    CommandAction prepare;
 };
 
 Command addOptrelCommand(CLI::App& app);
@@ -16,5 +19,6 @@ Command addMovraCommand(CLI::App& app);
 Command addAudrinCommand(CLI::App& app);
 Command addBatchCommand(CLI::App& app);
 Command addAdaptCommand(CLI::App& app);
+Command addRunCommand(CLI::App& app);
 
 }  // namespace velmora::cli

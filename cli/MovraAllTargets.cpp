@@ -62,6 +62,8 @@ int runMovraAllTargets(const MovraOptions& o) {
     const std::optional<TargetAnalysis> analysis = analyseTargets(session.layout(), settings, control);
     bar.finish();
 
+    // The map before the table, so a table file is the last thing a run leaves.
+    if (!o.draw.empty()) savePicture(targetMapImage(QImage(qs(session.picture())), *analysis, measure), o.draw);
     const std::vector<std::string> lines = analysisCsvLines(*analysis);
     if (o.csv && !o.csv->empty()) {
         try {
@@ -72,7 +74,6 @@ int runMovraAllTargets(const MovraOptions& o) {
     } else {
         for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     }
-    if (!o.draw.empty()) savePicture(targetMapImage(QImage(qs(session.picture())), *analysis, measure), o.draw);
     return kExitOk;
 }
 

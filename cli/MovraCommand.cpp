@@ -180,6 +180,9 @@ int runMovraOnTarget(const MovraOptions& o) {
         if (noReduction > 0) line += " " + std::to_string(noReduction) + of + "a reduction in distance";
         lines.push_back(std::move(line));
     }
+    // The picture first: a table written to a file is the last thing a run
+    // leaves, so a job runner that finds it knows the run is complete.
+    if (!o.draw.empty()) savePicture(canvas.composed(), o.draw);
     if (csv && !o.csv->empty()) {
         try {
             writeLines(*o.csv, lines);
@@ -190,7 +193,6 @@ int runMovraOnTarget(const MovraOptions& o) {
         for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     }
 
-    if (!o.draw.empty()) savePicture(canvas.composed(), o.draw);
     return kExitOk;
 }
 
@@ -228,7 +230,9 @@ Command addMovraCommand(CLI::App& app) {
         ->check(CLI::Range(1, 256));
     sub->add_option("--measure", o->measure,
                     "with --all-targets and --draw: what colours the map (default time): " + measureKeys());
-    return {sub, [o] { return runMovra(*o); }};
+    // The session's form and the drawing are widgets: the whole run happens here,
+    // on the main thread.
+    return {sub, [o] { return finished(runMovra(*o)); }};
 }
 
 }  // namespace velmora::cli

@@ -58,6 +58,9 @@ ColourBlindnessType colourNamed(const std::string& name) {
     return ColourBlindnessType::Tritanopia;
 }
 
+int drawOptrel(const OptrelOptions& o, PictureKind kind, GazePoint gaze, const VisualSettings& settings,
+               RandomSource& random);
+
 // The settings of the form, with the explicit options over them.
 VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, const std::vector<int>& presets) {
     // The blurred-vision presets are the form's own: its boxes are ticked as a
@@ -81,7 +84,7 @@ VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, cons
     return s;
 }
 
-int runOptrel(const OptrelOptions& o) {
+CommandWork prepareOptrel(const OptrelOptions& o) {
     const PictureKind kind = pictureKindOf(o.output, "OUT");
     const std::vector<int> presets = presetBoxes(o.blurredVision);
     GazePoint gaze{ScreenWidth / 2, ScreenHeight / 2};
@@ -95,14 +98,19 @@ int runOptrel(const OptrelOptions& o) {
     if (!o.profile.empty()) requireProfile(o.profile);
 
     ensureOffscreenApplication();
-    auto random = makeRandomSource(o.seed);
+    std::shared_ptr<RandomSource> random = makeRandomSource(o.seed);
     CollectedMessages messages;
     NoFileDialog dialog;
     frmPreProcessing form({&messages, &dialog, random.get()});
     if (!o.profile.empty() && !form.loadProfileFile(o.profile))
         throw InputError("profile \"" + o.profile + "\" cannot be read");
     const VisualSettings settings = settingsFrom(form, o, presets);
+    return [o, kind, gaze, settings, random] { return drawOptrel(o, kind, gaze, settings, *random); };
+}
 
+// The picture prepared and repainted: no widget needed.
+int drawOptrel(const OptrelOptions& o, PictureKind kind, GazePoint gaze, const VisualSettings& settings,
+               RandomSource& random) {
     // The work image lives in a folder of its own, so OUT is only ever written whole.
     ScratchFolder folder("optrel");
     const std::string work = folder.path() + "/Result.bmp";
@@ -115,7 +123,7 @@ int runOptrel(const OptrelOptions& o) {
 
     ProgressBar bar("optrel");
     for (int k = 1; k <= o.clicks; ++k) {
-        const FieldEffectOutcome outcome = draw(image, work, settings, gaze, *random);
+        const FieldEffectOutcome outcome = draw(image, work, settings, gaze, random);
         if (!outcome.ok) throw InputError("the central field loss could not be drawn: " + outcome.error);
         bar.update(k, o.clicks);
     }
@@ -161,7 +169,7 @@ Command addOptrelCommand(CLI::App& app) {
     sub->add_flag("--fit", o->fit,
                   "scale a picture larger than 1280 x 800 down to fit (aspect ratio kept, white around) "
                   "instead of keeping its top-left part");
-    return {sub, [o] { return runOptrel(*o); }};
+    return {sub, [o] { return prepareOptrel(*o); }};
 }
 
 }  // namespace velmora::cli
