@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     app.fallthrough(false);
 
     std::vector<Command> commands{addOptrelCommand(app), addMovraCommand(app), addAudrinCommand(app),
-                                  addBatchCommand(app), addAdaptCommand(app)};
+                                  addBatchCommand(app), addAdaptCommand(app),
+                                  addRunCommand(app)};
 
     try {
         app.parse(argc, argv);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     for (const Command& c : commands) {
         if (!c.app->parsed()) continue;
         try {
-            return c.run();
+            return c.prepare()();
         } catch (const UsageError& e) {
             return reportFailure((c.app->get_name() + ": " + e.what()).c_str(), kExitBadUsage);
         } catch (const std::exception& e) {

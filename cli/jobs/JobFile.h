@@ -1,0 +1,66 @@
+#pragma once
+// A job file: many velmora runs in one CSV, for velmora run. Its header is
+// "subcommand,input,output,options"; each further line names one run:
+//
+//   audrin,corpus/s001.flac,out/s001_p07.wav,--profile p07.xml
+//
+// and stands for the command line "velmora audrin corpus/s001.flac
+// out/s001_p07.wav --profile p07.xml" (for movra: "velmora movra --image INPUT
+// --csv OUTPUT OPTIONS"). The options are the rest of the line, split into
+// words at spaces; quotes ("..." or '...') keep spaces in a word. No shell is
+// involved. Blank lines and lines starting with '#' are left out.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora::cli {
+
+struct JobLine {
+    int lineNumber = 0;  // in the file, the header being line 1
+    std::string subcommand;
+    std::string input;
+    std::string output;
+    std::vector<std::string> options;
+
+    // The velmora arguments (after the program name) this line stands for.
+    std::vector<std::string> arguments() const;
+};
+
+// A job file that cannot be used; the message names every bad line.
+struct JobFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The subcommands a job line may name.
+const std::vector<std::string>& jobSubcommands();
+
+// Reads the lines of a job file and checks what can be checked without the
+// subcommands' parsers: the header, the fields, known subcommands, no output
+// named twice or the same as an input. Throws JobFileError.
+std::vector<JobLine> readJobFile(const std::string& path);
+
+// The words of an options field; throws std::invalid_argument on an unclosed quote.
+std::vector<std::string> splitOptionWords(const std::string& text);
+
+// Shard K of N: a fixed partition of the job lines, the same on every machine.
+// Lines are dealt round-robin, so a shard gets a fair mix of the file.
+struct Shard {
+    int index = 1;  // K, from 1
+    int count = 1;  // N
+};
+// "K/N" with 1 <= K <= N; throws std::invalid_argument otherwise.
+Shard parseShard(const std::string& text);
+// Whether the job line at `position` (0 for the first line after the header)
+// belongs to `shard`.
+bool inShard(std::size_t position, const Shard& shard);
+
+// One field as written in a CSV line: quoted when it holds a comma, a quote or
+// a line end.
+std::string csvField(const std::string& text);
+// The fields of one CSV line ("" inside quotes is a quote). Throws
+// std::invalid_argument on a quote left open.
+std::vector<std::string> splitCsvLine(const std::string& line);
+
+}  // namespace velmora::cli
