@@ -137,7 +137,8 @@ bool frmBatch::takeParticipantCount() {
 
 void frmBatch::chooseFolder() {
     if (!takeParticipantCount()) return;
-    m_dialog->setFilter({});
+    // No filter: any file in the study's folder chooses the folder.
+    m_dialog->setFilter({}, "Choose Folder: any file in the study's folder");
     m_dialog->showOpen();
     try {
         m_engine.chooseFolder(m_dialog->fileName());
@@ -150,7 +151,7 @@ void frmBatch::chooseFolder() {
 
 void frmBatch::runWithBandFile(const std::function<BatchSummary(const std::string&, const BatchCallbacks&)>& run) {
     if (!takeParticipantCount()) return;
-    m_dialog->setFilter({});
+    m_dialog->setFilter({}, "Open Band-Level File");
     m_dialog->showOpen();
     const std::string bandFile = m_dialog->fileName();
 

@@ -147,6 +147,12 @@ TEST_F(BatchWindowTest, EachButtonWritesItsFilesAndEndsWithASummary) {
         EXPECT_NE(scripted.messages.lastText().find(row.lastMessage), std::string::npos) << scripted.messages.lastText();
     }
     EXPECT_EQ(scripted.progress.starts, scripted.progress.finishes);
+    // Each use of the shared dialog says what it is for, and filters nothing.
+    const auto& shown = scripted.batchDialog.shown();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].title, "Choose Folder: any file in the study's folder");
+    EXPECT_EQ(shown[4].title, "Open Band-Level File");
+    for (const auto& use : shown) EXPECT_EQ(use.filter, "");
 }
 
 TEST_F(BatchWindowTest, RunShowsDoneParticipantAfterTheSummary) {
