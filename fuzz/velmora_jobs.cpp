@@ -1,0 +1,44 @@
+// Job files and their logs: arbitrary content is either read or refused with a
+// JobFileError naming a line; a read file's lines stand for command lines that
+// start with their subcommand. Log reading never fails on content.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cli/jobs/JobLog.h"
+
+using namespace velmora::cli;
+
+namespace {
+
+const std::string& folder() {
+    static const std::string path = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string path = folder() + "/jobs.csv";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+
+    try {
+        for (const JobLine& line : readJobFile(path)) {
+            const auto args = line.arguments();
+            if (args.empty() || args.front() != line.subcommand || line.output.empty() || line.lineNumber < 2)
+                std::abort();
+        }
+    } catch (const JobFileError&) {
+    }
+    for (const JobLogEntry& entry : readJobLog(path))
+        if (entry.line < 1 || (entry.status != "done" && entry.status != "failed")) std::abort();
+    return 0;
+}
