@@ -150,6 +150,18 @@ void savePicture(const QImage& image, const std::string& path) {
     }
 }
 
+void writeOrPrintLines(const std::string& file, const std::vector<std::string>& lines) {
+    if (file.empty()) {
+        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+        return;
+    }
+    try {
+        writeLines(file, lines);
+    } catch (const FileError& e) {
+        throw InputError(e.what());
+    }
+}
+
 void writeOutputFile(const std::string& path, const std::string& bytes) {
     try {
         writeFileAtomically(path, bytes);

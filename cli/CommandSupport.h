@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/core/Dialogs.h"
 #include "common/core/UniformSource.h"
@@ -134,6 +135,10 @@ PictureKind pictureKindOf(const std::string& path, const std::string& option);
 // Saves a picture to `path` as PNG or BMP by its extension, whole or not at
 // all; throws InputError when it cannot be written.
 void savePicture(const QImage& image, const std::string& path);
+
+// The lines written to `file` (CR LF, whole or not at all; InputError when it
+// cannot be written), or printed on stdout when `file` is empty.
+void writeOrPrintLines(const std::string& file, const std::vector<std::string>& lines);
 
 // Writes `bytes` to `path` whole or not at all (temporary file, then rename);
 // throws InputError naming the file when it cannot be written.

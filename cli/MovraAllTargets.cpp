@@ -65,15 +65,7 @@ int runMovraAllTargets(const MovraOptions& o) {
     // The map before the table, so a table file is the last thing a run leaves.
     if (!o.draw.empty()) savePicture(targetMapImage(QImage(qs(session.picture())), *analysis, measure), o.draw);
     const std::vector<std::string> lines = analysisCsvLines(*analysis);
-    if (o.csv && !o.csv->empty()) {
-        try {
-            writeLines(*o.csv, lines);
-        } catch (const FileError& e) {
-            throw InputError(e.what());
-        }
-    } else {
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    }
+    writeOrPrintLines(o.csv.value_or(std::string()), lines);
     return kExitOk;
 }
 

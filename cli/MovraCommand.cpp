@@ -183,15 +183,7 @@ int runMovraOnTarget(const MovraOptions& o) {
     // The picture first: a table written to a file is the last thing a run
     // leaves, so a job runner that finds it knows the run is complete.
     if (!o.draw.empty()) savePicture(canvas.composed(), o.draw);
-    if (csv && !o.csv->empty()) {
-        try {
-            writeLines(*o.csv, lines);
-        } catch (const FileError& e) {
-            throw InputError(e.what());
-        }
-    } else {
-        for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-    }
+    writeOrPrintLines(csv ? *o.csv : std::string(), lines);
 
     return kExitOk;
 }

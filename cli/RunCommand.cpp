@@ -60,11 +60,7 @@ void checkEveryLine(const std::vector<JobLine>& lines, const std::string& jobFil
             problems.push_back("line " + std::to_string(line.lineNumber) + ": " + line.subcommand + ": " + e.what());
         }
     }
-    if (problems.empty()) return;
-    std::string message = "job file \"" + jobFile + "\": " + problems.front();
-    for (std::size_t p = 1; p < problems.size() && p < 10; ++p) message += "\n" + problems[p];
-    if (problems.size() > 10) message += "\n(and " + std::to_string(problems.size() - 10) + " more bad lines)";
-    throw UsageError(message);
+    if (!problems.empty()) throw UsageError(badLinesMessage(jobFile, problems));
 }
 
 // Where the logs go unless --logs says: the folder of the first line's output.

@@ -4,40 +4,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "audrin/core/BatchEngine.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace velmora::audrin;
-
-namespace {
-
-const std::string& file() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-bands-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern + "/BandLevels.txt";
-    }();
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     // The first byte is the participant count of the batch window (0 to 255).
     const std::int16_t participants = data[0];
-    std::ofstream(file(), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    const std::string file = velmora::fuzz::scratchFile("BandLevels.txt");
+    velmora::fuzz::writeInput(file, data + 1, size - 1);
 
-    BatchEngine batch(std::filesystem::path(file()).parent_path().string());
+    BatchEngine batch(velmora::fuzz::scratchFolder());
     batch.Participants = participants;
     try {
-        batch.getFilterBank(file());
+        batch.getFilterBank(file);
     } catch (const BatchInputError& e) {
-        if (e.file() != file() || e.line() < 0 || e.line() > participants + 1 || e.field() < -1 || e.field() > 14)
+        if (e.file() != file || e.line() < 0 || e.line() > participants + 1 || e.field() < -1 || e.field() > 14)
             std::abort();
         // A refused file leaves the banks as they were.
         if (!batch.BankLeft.empty() || !batch.BankRight.empty()) std::abort();

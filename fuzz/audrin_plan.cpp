@@ -4,31 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "audrin/core/BatchEngine.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace velmora::audrin;
 
-namespace {
-
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-plan-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& dir = folder();
-    std::ofstream(dir + "/Simulation.txt", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string& dir = velmora::fuzz::scratchFolder();
+    velmora::fuzz::writeInput(dir + "/Simulation.txt", data, size);
 
     BatchEngine batch(dir);
     std::vector<PlanEntry> plan;

@@ -5,32 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "audrin/core/SoundInput.h"
+#include "fuzz/FuzzFiles.h"
 #include "audrin/core/cWavReader.h"
 
 using namespace velmora::audrin;
 
-namespace {
-
-const std::string& inputPath() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern + "/input";
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = inputPath();
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string path = velmora::fuzz::scratchFile("input");
+    velmora::fuzz::writeInput(path, data, size);
 
     std::string why;
     const bool openable = CanOpenSound(path, why);

@@ -6,30 +6,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "audrin/core/BatchEngine.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace velmora::audrin;
 
-namespace {
-
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-trials-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& dir = folder();
-    std::ofstream(dir + "/Trials.txt", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string& dir = velmora::fuzz::scratchFolder();
+    velmora::fuzz::writeInput(dir + "/Trials.txt", data, size);
     std::filesystem::remove(dir + "/Simulation.txt");
 
     BatchEngine batch(dir);

@@ -4,32 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "movra/core/PointerRuns.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace velmora;
 using namespace velmora::movra;
 
-namespace {
-
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-path-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    OutputFiles files(folder());
-    std::ofstream(files.pathFile(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    OutputFiles files(velmora::fuzz::scratchFolder());
+    velmora::fuzz::writeInput(files.pathFile(), data, size);
 
     RandomSource source = RandomSource::reproducible(1);
     NormalDeviate normal(source);

@@ -4,31 +4,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "cli/jobs/JobLog.h"
+#include "fuzz/FuzzFiles.h"
 
 using namespace velmora::cli;
 
-namespace {
-
-const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string path = folder() + "/jobs.csv";
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string path = velmora::fuzz::scratchFile("jobs.csv");
+    velmora::fuzz::writeInput(path, data, size);
 
     try {
         for (const JobLine& line : readJobFile(path)) {

@@ -169,13 +169,16 @@ std::vector<JobLine> readJobFile(const std::string& path) {
             problems.push_back("line " + std::to_string(number) + ": " + e.what());
         }
     }
-    if (!problems.empty()) {
-        std::string message = "job file \"" + path + "\": " + problems.front();
-        for (std::size_t p = 1; p < problems.size() && p < 10; ++p) message += "\n" + problems[p];
-        if (problems.size() > 10) message += "\n(and " + std::to_string(problems.size() - 10) + " more bad lines)";
-        throw JobFileError(message);
-    }
+    if (!problems.empty()) throw JobFileError(badLinesMessage(path, problems));
     return lines;
+}
+
+std::string badLinesMessage(const std::string& path, const std::vector<std::string>& problems) {
+    constexpr std::size_t shown = 10;
+    std::string message = "job file \"" + path + "\": " + (problems.empty() ? std::string() : problems.front());
+    for (std::size_t p = 1; p < problems.size() && p < shown; ++p) message += "\n" + problems[p];
+    if (problems.size() > shown) message += "\n(and " + std::to_string(problems.size() - shown) + " more bad lines)";
+    return message;
 }
 
 Shard parseShard(const std::string& text) {

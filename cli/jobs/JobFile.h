@@ -41,6 +41,10 @@ const std::vector<std::string>& jobSubcommands();
 // named twice or the same as an input. Throws JobFileError.
 std::vector<JobLine> readJobFile(const std::string& path);
 
+// "job file "PATH": " and the first problems, one per line ("line N: ..."),
+// with a count of those left out.
+std::string badLinesMessage(const std::string& path, const std::vector<std::string>& problems);
+
 // The words of an options field; throws std::invalid_argument on an unclosed quote.
 std::vector<std::string> splitOptionWords(const std::string& text);
 
