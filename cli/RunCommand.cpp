@@ -248,6 +248,7 @@ int mergeLogs(const RunOptions& o, const std::vector<JobLine>& lines) {
 }
 
 int runJobFile(const RunOptions& o) {
+    requireReadableFile(o.jobFile, "job file");
     std::vector<JobLine> lines;
     try {
         lines = readJobFile(o.jobFile);

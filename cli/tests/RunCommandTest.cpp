@@ -186,6 +186,7 @@ TEST_F(RunCommand, LinesMeanWhatTheirCommandLinesMean) {
 TEST_F(RunCommand, ABadLineStopsTheRunBeforeAnythingIsWritten) {
     dir.write("jobs.csv", kHeader + "adapt,tone.wav,out/a.wav,\noptrel,tone.wav,out/b.png,--blur 500\n"
                                     "audrin,tone.wav,out/c.wav,--frobnicate\n");
+    EXPECT_EQ(run({"missing.csv"}).status, 1);
     const ProcessResult r = run({"jobs.csv"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("line 3: optrel: --blur"), std::string::npos) << r.err;
