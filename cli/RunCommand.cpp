@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,29 @@ void makeFolderFor(const std::string& file) {
     if (folder.empty()) return;
     std::error_code ec;
     fs::create_directories(folder, ec);
+}
+
+// What a run killed while writing `output` left beside it: its writers' temporary
+// files, "OUTPUT.part" and "OUTPUT.tmp-PID-N". Removed before the line runs again,
+// so a restarted shard leaves only whole outputs behind.
+void removeLeftoversOf(const std::string& output) {
+    const fs::path path(output);
+    const std::string name = path.filename().string();
+    const std::string tmp = name + ".tmp-";
+    auto isTemporary = [&](const std::string& candidate) {
+        if (candidate == name + ".part") return true;
+        if (candidate.compare(0, tmp.size(), tmp) != 0) return false;
+        const std::string tail = candidate.substr(tmp.size());  // PID-N
+        const std::size_t dash = tail.find('-');
+        auto digits = [](const std::string& text) {
+            return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+        };
+        return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+    };
+    std::error_code ec;
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file(ec) && isTemporary(entry.path().filename().string())) fs::remove(entry.path(), ec);
 }
 
 // The counts of a shard's run, drawn as one line on stderr when it is a terminal.
@@ -187,6 +211,7 @@ int runShard(const RunOptions& o, const std::vector<JobLine>& lines) {
             const Clock::time_point start = Clock::now();
             std::string message;
             makeFolderFor(line->output);
+            removeLeftoversOf(line->output);
             // Set-up that needs the forms happens here, on the main thread.
             const std::optional<CommandWork> work = guarded([&] { return parseJobLine(*line)(); }, message);
             if (!work) {

@@ -259,6 +259,12 @@ TEST_F(RunCommand, AKilledShardStartedAgainGivesTheOutputsOfAnUninterruptedRun) 
     for (int i = 0; i < count; ++i) written += exists("out/p" + std::to_string(i) + ".bmp");
     EXPECT_LT(written, count);
 
+    // What a kill in the middle of a write leaves, for the last output.
+    const std::string last = "out/p" + std::to_string(count - 1) + ".bmp";
+    dir.write(last + ".tmp-99999-0", "half");
+    dir.write(last + ".part", "half");
+    dir.write(last + ".tmp-notes.txt", "the user's own");
+
     const ProcessResult again = run({"jobs.csv", "--jobs", "2"});
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find(std::to_string(written) + " done before"), std::string::npos) << again.err;
@@ -266,6 +272,8 @@ TEST_F(RunCommand, AKilledShardStartedAgainGivesTheOutputsOfAnUninterruptedRun) 
         const std::string name = "out/p" + std::to_string(i) + ".bmp";
         EXPECT_EQ(bytes(name), readFileBytes(whole.file(name))) << name;
     }
+    EXPECT_FALSE(exists(last + ".tmp-99999-0") || exists(last + ".part"));
+    EXPECT_TRUE(exists(last + ".tmp-notes.txt"));
     const ProcessResult merged = run({"jobs.csv", "--merge-logs"});
     EXPECT_EQ(merged.status, 0) << merged.out;
     EXPECT_EQ(merged.out, "");
