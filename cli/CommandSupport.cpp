@@ -135,9 +135,11 @@ PictureKind pictureKindOf(const std::string& path, const std::string& option) {
     throw UsageError(option + ": \"" + path + "\" should end in .png or .bmp");
 }
 
+std::string partialPictureOf(const std::string& path) { return path + ".part"; }
+
 void savePicture(const QImage& image, const std::string& path) {
     namespace fs = std::filesystem;
-    const std::string temporary = path + ".part";
+    const std::string temporary = partialPictureOf(path);
     std::error_code ec;
     if (!image.save(QString::fromStdString(temporary), pictureKindOf(path, "picture") == PictureKind::Png ? "PNG" : "BMP")) {
         fs::remove(temporary, ec);

@@ -132,6 +132,9 @@ enum class PictureKind { Bmp, Png };
 // Throws UsageError naming `option` when `path` ends in neither ".bmp" nor ".png".
 PictureKind pictureKindOf(const std::string& path, const std::string& option);
 
+// The file a picture is saved to before it is renamed to `path`: "PATH.part".
+std::string partialPictureOf(const std::string& path);
+
 // Saves a picture to `path` as PNG or BMP by its extension, whole or not at
 // all; throws InputError when it cannot be written.
 void savePicture(const QImage& image, const std::string& path);

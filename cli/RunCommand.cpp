@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -50,18 +50,30 @@ CommandAction parseJobLine(const JobLine& line) {
     return command.prepare;
 }
 
+// A job line with the action its parser gave.
+struct ParsedLine {
+    const JobLine* line;
+    CommandAction prepare;
+};
+
 // Every line through its parser before anything runs, so a bad line stops the
-// whole file, on every shard alike.
-void checkEveryLine(const std::vector<JobLine>& lines, const std::string& jobFile) {
+// whole file, on every shard alike. Keeps the actions of the lines at the
+// positions `keep` accepts.
+std::vector<ParsedLine> checkEveryLine(const std::vector<JobLine>& lines, const std::string& jobFile,
+                                       const std::function<bool(std::size_t)>& keep) {
     std::vector<std::string> problems;
-    for (const JobLine& line : lines) {
+    std::vector<ParsedLine> kept;
+    for (std::size_t position = 0; position < lines.size(); ++position) {
+        const JobLine& line = lines[position];
         try {
-            parseJobLine(line);
+            CommandAction prepare = parseJobLine(line);
+            if (keep(position)) kept.push_back({&line, std::move(prepare)});
         } catch (const CLI::ParseError& e) {
             problems.push_back("line " + std::to_string(line.lineNumber) + ": " + line.subcommand + ": " + e.what());
         }
     }
     if (!problems.empty()) throw UsageError(badLinesMessage(jobFile, problems));
+    return kept;
 }
 
 // Where the logs go unless --logs says: the folder of the first line's output.
@@ -79,27 +91,18 @@ void makeFolderFor(const std::string& file) {
     fs::create_directories(folder, ec);
 }
 
-// What a run killed while writing `output` left beside it: its writers' temporary
-// files, "OUTPUT.part" and "OUTPUT.tmp-PID-N". Removed before the line runs again,
-// so a restarted shard leaves only whole outputs behind.
+// What a run killed while writing `output` left beside it: the whole-file
+// writers' temporaries and a picture's partial file. Removed before the line
+// runs again, so a restarted shard leaves only whole outputs behind.
 void removeLeftoversOf(const std::string& output) {
     const fs::path path(output);
-    const std::string name = path.filename().string();
-    const std::string tmp = name + ".tmp-";
-    auto isTemporary = [&](const std::string& candidate) {
-        if (candidate == name + ".part") return true;
-        if (candidate.compare(0, tmp.size(), tmp) != 0) return false;
-        const std::string tail = candidate.substr(tmp.size());  // PID-N
-        const std::size_t dash = tail.find('-');
-        auto digits = [](const std::string& text) {
-            return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
-        };
-        return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
-    };
+    const std::string partial = fs::path(partialPictureOf(output)).filename().string();
     std::error_code ec;
     const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file(ec) && isTemporary(entry.path().filename().string())) fs::remove(entry.path(), ec);
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file(ec) && (name == partial || isTemporaryOf(name, output))) fs::remove(entry.path(), ec);
+    }
 }
 
 // The counts of a shard's run, drawn as one line on stderr when it is a terminal.
@@ -150,23 +153,13 @@ private:
     std::size_t m_done = 0, m_skipped = 0, m_failed = 0;
 };
 
-int runShard(const RunOptions& o, const std::vector<JobLine>& lines) {
-    Shard shard;
-    try {
-        shard = parseShard(o.shard);
-    } catch (const std::invalid_argument& e) {
-        throw UsageError(std::string("--shard: ") + e.what());
-    }
-    std::vector<const JobLine*> mine;
-    for (std::size_t position = 0; position < lines.size(); ++position)
-        if (inShard(position, shard)) mine.push_back(&lines[position]);
-
-    const std::string folder = logFolderOf(o, lines);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+int runShard(const RunOptions& o, const Shard& shard, const std::vector<JobLine>& lines,
+             const std::vector<ParsedLine>& mine) {
+    const std::string logPath = (fs::path(logFolderOf(o, lines)) / shardLogName(o.jobFile, shard)).string();
+    makeFolderFor(logPath);
     std::optional<JobLog> opened;
     try {
-        opened.emplace((fs::path(folder) / shardLogName(o.jobFile, shard)).string());
+        opened.emplace(logPath);
     } catch (const FileError& e) {
         throw InputError(std::string("log: ") + e.what());
     }
@@ -202,7 +195,7 @@ int runShard(const RunOptions& o, const std::vector<JobLine>& lines) {
     const int workers = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     {
         WorkQueue queue(workers);
-        for (const JobLine* line : mine) {
+        for (const auto& [line, prepare] : mine) {
             // Outputs are written whole, so one that exists is a finished run.
             if (fileExists(line->output)) {
                 progress.skipped();
@@ -213,12 +206,12 @@ int runShard(const RunOptions& o, const std::vector<JobLine>& lines) {
             makeFolderFor(line->output);
             removeLeftoversOf(line->output);
             // Set-up that needs the forms happens here, on the main thread.
-            const std::optional<CommandWork> work = guarded([&] { return parseJobLine(*line)(); }, message);
+            const std::optional<CommandWork> work = guarded(prepare, message);
             if (!work) {
                 finishLine(*line, start, kExitBadInput, message);
                 continue;
             }
-            queue.submit([line, start, work = *work, &finishLine, &guarded] {
+            queue.submit([line = line, start, work = *work, &finishLine, &guarded] {
                 std::string message;
                 const std::optional<int> status = guarded(work, message);
                 finishLine(*line, start, status.value_or(kExitBadInput), message);
@@ -245,18 +238,17 @@ int mergeLogs(const RunOptions& o, const std::vector<JobLine>& lines) {
     std::vector<std::string> merged{"line,status,seconds,message"};
     std::size_t done = 0;
     for (const JobLine& line : lines) {
-        const auto entry = known.find(line.lineNumber);
+        const auto found = known.find(line.lineNumber);
+        const JobLogEntry entry = found == known.end() ? JobLogEntry{line.lineNumber, "not run", "", ""} : found->second;
         // The output is the truth: it is written whole or not at all.
         if (fileExists(line.output)) {
             ++done;
-            const bool logged = entry != known.end() && entry->second.status == "done";
-            merged.push_back(std::to_string(line.lineNumber) + ",done," + (logged ? entry->second.seconds : "") + ",");
+            merged.push_back(std::to_string(line.lineNumber) + ",done," + (entry.status == "done" ? entry.seconds : "") + ",");
             continue;
         }
-        const std::string status = entry == known.end() ? "not run" : entry->second.status;
-        const std::string message = entry == known.end() ? "" : entry->second.message;
-        merged.push_back(std::to_string(line.lineNumber) + "," + status + "," +
-                         (entry == known.end() ? "" : entry->second.seconds) + "," + csvField(message));
+        const std::string& status = entry.status;
+        const std::string& message = entry.message;
+        merged.push_back(std::to_string(line.lineNumber) + "," + status + "," + entry.seconds + "," + csvField(message));
         std::printf("line %d: %s: %s%s\n", line.lineNumber, line.output.c_str(),
                     status == "done" ? "done, but the output is missing" : status.c_str(),
                     message.empty() ? "" : (": " + message).c_str());
@@ -280,8 +272,19 @@ int runJobFile(const RunOptions& o) {
     } catch (const JobFileError& e) {
         throw UsageError(e.what());
     }
-    checkEveryLine(lines, o.jobFile);
-    return o.mergeLogs ? mergeLogs(o, lines) : runShard(o, lines);
+    if (o.mergeLogs) {
+        checkEveryLine(lines, o.jobFile, [](std::size_t) { return false; });
+        return mergeLogs(o, lines);
+    }
+    Shard shard;
+    try {
+        shard = parseShard(o.shard);
+    } catch (const std::invalid_argument& e) {
+        throw UsageError(std::string("--shard: ") + e.what());
+    }
+    const std::vector<ParsedLine> mine =
+        checkEveryLine(lines, o.jobFile, [&](std::size_t position) { return inShard(position, shard); });
+    return runShard(o, shard, lines, mine);
 }
 
 }  // namespace

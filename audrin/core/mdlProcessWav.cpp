@@ -1,12 +1,10 @@
 #include "audrin/core/mdlProcessWav.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 #include "audrin/core/cWavReader.h"
@@ -51,8 +49,7 @@ void putValue(std::uint8_t* at, std::int32_t value) {
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path) : m_path(path) {
-        static std::atomic<unsigned> serial{0};
-        m_temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+        m_temp = temporaryPathFor(path);
         m_file = std::fopen(m_temp.c_str(), "wb");
         if (m_file == nullptr) throw FileError("cannot write \"" + path + "\": " + std::strerror(errno));
     }

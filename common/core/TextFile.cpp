@@ -1,5 +1,7 @@
 #include "common/core/TextFile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +43,25 @@ std::string readFileBytes(const std::string& path) {
     return content.str();
 }
 
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
+std::string temporaryPathFor(const std::string& path) {
     // Unique per process and per call, so parallel writers never share a temporary.
     static std::atomic<unsigned> serial{0};
-    std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    return path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& target) {
+    const std::string prefix = std::filesystem::path(target).filename().string() + ".tmp-";
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string tail = name.substr(prefix.size());  // PID-N
+    const std::size_t dash = tail.find('-');
+    auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    };
+    return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+void writeFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string temp = temporaryPathFor(path);
     std::FILE* out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr) throw FileError("cannot write \"" + path + "\": " + reason());
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -22,6 +22,12 @@ std::vector<std::string> readLines(const std::string& path);
 // The whole file as bytes; throws FileError when it cannot be read.
 std::string readFileBytes(const std::string& path);
 
+// The temporary a whole-file write of `path` goes through: beside it, named
+// "NAME.tmp-PID-N", unique per process and per call.
+std::string temporaryPathFor(const std::string& path);
+// Whether the file name `name` (no folder) is such a temporary of `target`'s.
+bool isTemporaryOf(const std::string& name, const std::string& target);
+
 // Replaces the file with `bytes`: written to a temporary file beside it, then
 // renamed over it, so the old content stays whole when anything fails. Throws
 // FileError naming the file and the reason.
