@@ -6,6 +6,8 @@
 // reading and writing.
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchFiles.h"
 #include <unistd.h>
 
 #include <QImage>
@@ -18,20 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The command built beside the benchmarks (bin/velmora), unless VELMORA_EXECUTABLE names another.
-std::string velmora() {
-    if (const char* given = std::getenv("VELMORA_EXECUTABLE")) return given;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "velmora").string();
-}
+std::string velmora() { return bench::velmoraExecutable(); }
 
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("velmora-bench-" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
-}
+const fs::path& workFolder() { return bench::scratchFolder("velmora-bench"); }
 
 // A screenshot-like 1280 x 800 picture: bands of colour, text-sized detail.
 std::string screenshotPng() {

@@ -7,6 +7,8 @@
 // Each reports the process's peak resident memory (peak_MB).
 
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchFiles.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -32,19 +34,9 @@ constexpr int kDone = 99000;
 constexpr int kFolders = 5;
 constexpr int kShardLogs = 64;
 
-std::string velmora() {
-    if (const char* given = std::getenv("VELMORA_EXECUTABLE")) return given;
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "velmora").string();
-}
+std::string velmora() { return bench::velmoraExecutable(); }
 
-const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("velmora-scale-" + std::to_string(getpid()));
-        fs::create_directories(f);
-        return f;
-    }();
-    return folder;
-}
+const fs::path& workFolder() { return bench::scratchFolder("velmora-scale"); }
 
 std::string outputOf(int i) {
     return "out" + std::to_string(i % kFolders) + "/" + (i % 2 ? "p" : "a") + std::to_string(i) + (i % 2 ? ".png" : ".wav");

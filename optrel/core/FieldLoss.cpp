@@ -34,25 +34,6 @@ private:
     std::vector<PixelPoint> m_points;
 };
 
-// Paint for a point already clamped into columns 2 ... 1278 and rows 2 ... 798,
-// which lies inside any buffer of a whole screen picture; smaller buffers go
-// through Paint and its check.
-class ClampedPainter {
-public:
-    ClampedPainter(PixelBytes& pixels, std::uint8_t colour)
-        : m_pixels(pixels), m_colour(colour), m_wholeScreen(std::int64_t(pixels.size()) >= ScreenImageSize) {}
-    void operator()(int x, int y) const {
-        if (!m_wholeScreen) return Paint(m_pixels, x, y, m_colour);
-        std::uint8_t* p = m_pixels.data() + PixelOffset(x, y);
-        p[0] = p[1] = p[2] = m_colour;
-    }
-
-private:
-    PixelBytes& m_pixels;
-    std::uint8_t m_colour;
-    bool m_wholeScreen;
-};
-
 void paintMirrored(PixelBytes& pixels, const PixelSet& set, int cx, int cy, double theta, std::uint8_t colour) {
     const double s = std::sin(theta);
     const double c = std::cos(theta);

@@ -54,22 +54,6 @@ void sortUnique(std::vector<Offset>& offsets) {
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
 }
 
-class Painter {
-public:
-    Painter(PixelBytes& pixels, std::uint8_t colour)
-        : m_pixels(pixels), m_colour(colour), m_wholeScreen(std::int64_t(pixels.size()) >= ScreenImageSize) {}
-    void operator()(int x, int y) const {
-        if (!m_wholeScreen) return Paint(m_pixels, x, y, m_colour);
-        std::uint8_t* p = m_pixels.data() + PixelOffset(x, y);
-        p[0] = p[1] = p[2] = m_colour;
-    }
-
-private:
-    PixelBytes& m_pixels;
-    std::uint8_t m_colour;
-    bool m_wholeScreen;
-};
-
 std::int64_t whole(double value) { return std::int64_t(roundHalfEven(value)); }
 
 // The first or last stretch of a run [n, end) whose samples are risky (the
@@ -197,7 +181,7 @@ void FieldShapeCache::paintPatch(PixelBytes& pixels, int kind, int a, int cx, in
     }
     const double s = std::sin(theta);
     const double c = std::cos(theta);
-    const Painter paint(pixels, 0);
+    const ClampedPainter paint(pixels, 0);
     for (const Offset& o : sw.offsets) {
         const PixelPoint m = mirrorBy(cx + o.x, cy + o.y, cx, cy, s, c);
         paint(m.x, m.y);
@@ -362,7 +346,7 @@ void FieldShapeCache::drawScotomas(PixelBytes& pixels, int s0, int k, int cx, in
         }
         const double s = std::sin(theta);
         const double c = std::cos(theta);
-        const Painter paint(pixels, 0);
+        const ClampedPainter paint(pixels, 0);
         auto mirrored = [&](int x, int y) {
             const PixelPoint m = mirrorBy(x, y, bx, by, s, c);
             paint(m.x, m.y);
