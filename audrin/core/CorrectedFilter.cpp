@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audrin/core/ChannelBuffer.h"
 #include "audrin/core/VectorClones.h"
 #include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
@@ -30,6 +29,9 @@ VELMORA_VECTOR_CLONES void storeRounded(const float* y, std::size_t count, std::
     }
 }
 
+// Without the FIR, the sound goes to the smearing in pieces of this many samples.
+constexpr std::size_t PieceSamples = 16384;
+
 }  // namespace
 
 CorrectedFilter::CorrectedFilter(const BlockFilterSettings& settings, std::int32_t frames, std::int32_t fps) {
@@ -54,23 +56,41 @@ std::int64_t CorrectedFilter::workUnits() const {
 
 bool CorrectedFilter::apply(std::vector<std::int32_t>& samples, const std::function<bool(std::int64_t)>& progress) const {
     if (!changesSound()) return !progress || progress(0);
-    // Every value of y is written before it is read (the FIR clears it first).
-    ChannelBuffer y(m_reach);
-    std::int64_t firDone = 0;
     const std::size_t input = std::min(samples.size(), m_loaded);
-    if (m_fir) {
-        auto report = [&](std::int64_t done) { return !progress || progress(firDone = done); };
-        if (!m_fir->apply(samples.data(), input, y.data(), m_reach, report)) return false;
-    } else {
-        for (std::size_t i = 0; i < m_reach; ++i) y[i] = i < input ? float(samples[i]) : 0.0f;
-    }
-    if (m_smearing) {
-        auto report = [&](std::int64_t done) { return !progress || progress(firDone + done); };
-        if (!m_smearing->apply(y.data(), m_reach, report)) return false;
-    }
     if (samples.size() < m_reach) samples.resize(m_reach, 0);
-    storeRounded(y.data(), m_reach, samples.data());
-    return true;
+    // The stages hand the sound on in pieces, each output as soon as it is
+    // final, and the last stage's output goes back into `samples`: every
+    // stage gives an output only after the input at its place has been read.
+    std::int32_t* out = samples.data();
+    std::size_t stored = 0;
+    auto store = [&](const float* y, std::size_t n) {
+        storeRounded(y, n, out + stored);
+        stored += n;
+    };
+    std::optional<SmearingPass> smearing;
+    if (m_smearing) smearing.emplace(*m_smearing, m_reach, store);
+    const HearingFir::Sink next = smearing ? HearingFir::Sink([&](const float* y, std::size_t n) { smearing->feed(y, n); })
+                                           : HearingFir::Sink(store);
+    std::int64_t firDone = 0;
+    auto report = [&] { return !progress || progress(firDone + (smearing ? smearing->framesDone() : 0)); };
+
+    if (m_fir) {
+        auto firProgress = [&](std::int64_t done) {
+            firDone = done;
+            return report();
+        };
+        if (!m_fir->apply(samples.data(), input, m_reach, next, firProgress)) return false;
+    } else {
+        std::vector<float> piece(PieceSamples);
+        for (std::size_t at = 0; at < m_reach; at += PieceSamples) {
+            const std::size_t n = std::min(PieceSamples, m_reach - at);
+            for (std::size_t i = 0; i < n; ++i) piece[i] = at + i < input ? float(samples[at + i]) : 0.0f;
+            next(piece.data(), n);
+            if (!report()) return false;
+        }
+    }
+    if (smearing) smearing->finish();
+    return report();
 }
 
 }  // namespace velmora::audrin

@@ -1,8 +1,8 @@
 #pragma once
 // The corrected hearing filter on one channel of the workspace: the bands and
 // the extra band as one zero-phase FIR (HearingFir), then, with a smearing
-// factor, spectral smearing (SpectralSmearing). It works on the whole channel
-// at once, so nothing depends on where a block starts: no images, no
+// factor, spectral smearing (SpectralSmearing). It filters the whole channel
+// as one sound, so nothing depends on where a block starts: no images, no
 // modulation at a block rate, no clicks, and a sound with no loss comes back
 // as it went in.
 
@@ -35,8 +35,9 @@ public:
     const std::optional<HearingFir>& fir() const { return m_fir; }
     const std::optional<SpectralSmearing>& smearing() const { return m_smearing; }
 
-    // Filters `samples` in place (it grows to reach() when shorter); `progress`
-    // gets the units done; false stops, with the channel left as it was.
+    // Filters `samples` in place (it grows to reach() when shorter), streaming
+    // through the stages with no copy of the whole channel; `progress` gets
+    // the units done; false stops, with the channel partly filtered.
     bool apply(std::vector<std::int32_t>& samples, const std::function<bool(std::int64_t done)>& progress = {}) const;
 
 private:

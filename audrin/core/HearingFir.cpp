@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "audrin/core/RealFourier.h"
+#include "audrin/core/VectorClones.h"
 #include "audrin/core/mdlFFT.h"
 #include "common/core/Numbers.h"
 
@@ -161,46 +162,115 @@ std::int64_t HearingFir::blocksFor(std::size_t length, std::size_t count) const 
     return std::int64_t((reach + blockSamples() - 1) / blockSamples());
 }
 
-bool HearingFir::apply(const std::int32_t* x, std::size_t length, float* y, std::size_t count,
+namespace {
+
+// Blocks a (take of them) and b (takeB) as the real and imaginary parts of z,
+// with silence after them up to `size`.
+VELMORA_VECTOR_CLONES void loadBlocks(const std::int32_t* a, std::size_t takeA, const std::int32_t* b,
+                                      std::size_t takeB, std::complex<float>* z, std::size_t size) {
+    auto* parts = reinterpret_cast<float*>(z);  // real, imaginary, real, ...
+    for (std::size_t i = 0; i < takeA; ++i) parts[2 * i] = float(a[i]);
+    for (std::size_t i = takeA; i < size; ++i) parts[2 * i] = 0.0f;
+    for (std::size_t i = 0; i < takeB; ++i) parts[2 * i + 1] = float(b[i]);
+    for (std::size_t i = takeB; i < size; ++i) parts[2 * i + 1] = 0.0f;
+}
+
+VELMORA_VECTOR_CLONES void multiplySpectra(std::complex<float>* s, const std::complex<float>* h, std::size_t size) {
+    auto* sp = reinterpret_cast<float*>(s);
+    const auto* hp = reinterpret_cast<const float*>(h);
+    for (std::size_t k = 0; k < size; ++k) {
+        const float re = sp[2 * k] * hp[2 * k] - sp[2 * k + 1] * hp[2 * k + 1];
+        const float im = sp[2 * k] * hp[2 * k + 1] + sp[2 * k + 1] * hp[2 * k];
+        sp[2 * k] = re;
+        sp[2 * k + 1] = im;
+    }
+}
+
+// The real parts of z added from `a` on, the imaginary parts (when b is
+// there) from `b` on.
+VELMORA_VECTOR_CLONES void addBlocks(const std::complex<float>* z, std::size_t size, float* a, float* b) {
+    const auto* parts = reinterpret_cast<const float*>(z);
+    for (std::size_t i = 0; i < size; ++i) a[i] += parts[2 * i];
+    if (b != nullptr)
+        for (std::size_t i = 0; i < size; ++i) b[i] += parts[2 * i + 1];
+}
+
+}  // namespace
+
+bool HearingFir::apply(const std::int32_t* x, std::size_t length, std::size_t count, const Sink& sink,
                        const std::function<bool(std::int64_t)>& progress) const {
     const int size = transformSize();
-    const RealFourier fourier(size);
+    const auto n = std::size_t(size);
     const std::size_t block = blockSamples();
-    const std::size_t half = std::size_t(m_half);
+    const auto half = std::size_t(m_half);
 
-    // The filter's spectrum, with the inverse transform's factor folded in.
-    RealBuffer time = makeRealBuffer(std::size_t(size));
-    SpectrumBuffer filter = makeSpectrumBuffer(std::size_t(fourier.bins()));
-    SpectrumBuffer spectrum = makeSpectrumBuffer(std::size_t(fourier.bins()));
-    std::copy(m_taps.begin(), m_taps.end(), time.get());
-    fourier.forward(time.get(), filter.get());
-    for (int i = 0; i < fourier.bins(); ++i) filter[std::size_t(i)] /= size;
+    // The filter's spectrum, every bin, with the backward transform's factor
+    // folded in: made in double precision, kept in single.
+    std::vector<std::complex<float>> filter(n);
+    {
+        const RealFourier fourier(size);
+        RealBuffer taps = makeRealBuffer(n);
+        SpectrumBuffer spectrum = makeSpectrumBuffer(std::size_t(fourier.bins()));
+        std::copy(m_taps.begin(), m_taps.end(), taps.get());
+        fourier.forward(taps.get(), spectrum.get());
+        for (std::size_t k = 0; k <= n / 2; ++k) filter[k] = std::complex<float>(spectrum[k] / double(size));
+        for (std::size_t k = 1; k < n / 2; ++k) filter[n - k] = std::conj(filter[k]);
+    }
+    const ComplexFourier fourier(size);
+    ComplexFloatBuffer time = makeComplexFloatBuffer(n);
+    ComplexFloatBuffer spectrum = makeComplexFloatBuffer(n);
 
-    std::fill(y, y + count, 0.0f);
+    // The convolutions add up in `sums`, which holds outputs from sumsStart
+    // on: a pair of blocks from `start` reaches outputs start - M to
+    // start + 2 x block + M - 1.
+    std::vector<float> sums(2 * block + 2 * half, 0.0f);
+    auto sumsStart = -std::int64_t(half);
+    std::size_t given = 0;  // outputs given to the sink
+    // Outputs up to `end` (within the sums) are final.
+    auto give = [&](std::int64_t end) {
+        const auto to = std::size_t(std::clamp<std::int64_t>(end, 0, std::int64_t(count)));
+        if (to <= given) return;
+        sink(sums.data() + (std::int64_t(given) - sumsStart), to - given);
+        given = to;
+    };
+
     // Input samples up to count - 1 + M reach an output.
     const std::size_t reach = std::min(length, count + half);
     std::int64_t done = 0;
-    for (std::size_t start = 0; start < reach; start += block) {
-        double* t = time.get();
-        const std::size_t take = std::min(block, reach - start);
-        for (std::size_t i = 0; i < take; ++i) t[i] = x[start + i];
-        std::fill(t + take, t + size, 0.0);
-        fourier.forward(t, spectrum.get());
-        std::complex<double>* s = spectrum.get();
-        const std::complex<double>* h = filter.get();
-        for (int i = 0; i < fourier.bins(); ++i) s[i] *= h[i];
-        fourier.inverse(s, t);
-        // Sample t of this block's convolution is output start + t - M.
-        const std::size_t from = start >= half ? 0 : half - start;
-        for (std::size_t i = from; i < std::size_t(size); ++i) {
-            const std::size_t k = start + i - half;
-            if (k >= count) break;
-            y[k] = float(y[k] + t[i]);
-        }
-        ++done;
+    for (std::size_t start = 0; start < reach; start += 2 * block) {
+        const std::size_t takeA = std::min(block, reach - start);
+        const std::size_t takeB = start + block < reach ? std::min(block, reach - start - block) : 0;
+        loadBlocks(x + start, takeA, x + start + takeA, takeB, time.get(), n);
+        fourier.forward(time.get(), spectrum.get());
+        multiplySpectra(spectrum.get(), filter.data(), n);
+        fourier.backward(spectrum.get(), time.get());
+        addBlocks(time.get(), n, sums.data(), takeB > 0 ? sums.data() + block : nullptr);
+        give(sumsStart + std::int64_t(2 * block));
+        // The sums past the pair's blocks stay for the next pair.
+        std::copy(sums.begin() + std::ptrdiff_t(2 * block), sums.end(), sums.begin());
+        std::fill(sums.end() - std::ptrdiff_t(2 * block), sums.end(), 0.0f);
+        sumsStart += std::int64_t(2 * block);
+        done += takeB > 0 ? 2 : 1;
         if (progress && !progress(done)) return false;
     }
+    // The filter's ringing after the last block, then silence.
+    give(sumsStart + std::int64_t(sums.size()));
+    std::fill(sums.begin(), sums.end(), 0.0f);
+    while (given < count) {
+        const std::size_t silent = std::min(sums.size(), count - given);
+        sink(sums.data(), silent);
+        given += silent;
+    }
     return true;
+}
+
+bool HearingFir::apply(const std::int32_t* x, std::size_t length, float* y, std::size_t count,
+                       const std::function<bool(std::int64_t)>& progress) const {
+    std::size_t given = 0;
+    return apply(x, length, count, [&](const float* out, std::size_t n) {
+        std::copy(out, out + n, y + given);
+        given += n;
+    }, progress);
 }
 
 }  // namespace velmora::audrin

@@ -50,11 +50,21 @@ public:
     // The designed filter's gain at `hz` (its taps' transform).
     double responseAt(double hz) const;
 
+    // Gets the next n outputs (from output 0 on).
+    using Sink = std::function<void(const float* y, std::size_t n)>;
     // y[k] = sum over j of taps[j] x[k + M - j], for k from 0 to count - 1:
-    // the input convolved and moved back by M, by FFT overlap-add. The sums
-    // are in double precision and kept in single (24 bits are far finer than a
-    // 16-bit sample). x holds `length` samples (0 beyond). `progress` (may be
-    // empty) gets the blocks done; returning false stops (y is then partial).
+    // the input convolved and moved back by M, by FFT overlap-add, to `sink`
+    // in order, each output as soon as it is final (two blocks at a time). An
+    // input sample at or below the last output given is never read again, so
+    // the outputs may go back into the input's own array. The filter's
+    // spectrum is made in double precision; the blocks are transformed in
+    // single (24 bits are far finer than a 16-bit sample), two at once as the
+    // real and imaginary parts of one complex transform. x holds `length`
+    // samples (0 beyond). `progress` (may be empty) gets the blocks done;
+    // returning false stops (the sink then had part of the output).
+    bool apply(const std::int32_t* x, std::size_t length, std::size_t count, const Sink& sink,
+               const std::function<bool(std::int64_t done)>& progress = {}) const;
+    // The same into y[0..count).
     bool apply(const std::int32_t* x, std::size_t length, float* y, std::size_t count,
                const std::function<bool(std::int64_t done)>& progress = {}) const;
     // Blocks apply() works in for `length` inputs and `count` outputs.

@@ -17,13 +17,22 @@ struct Plans {
     fftw_plan forward = nullptr;
     fftw_plan inverse = nullptr;
 };
+struct FloatPlans {
+    fftwf_plan forward = nullptr;
+    fftwf_plan backward = nullptr;
+};
 
-// Plans by size, made once and kept for the life of the process (the map is
+// One lock for both planners: plans are made rarely, once per size.
+std::mutex& plannerMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Plans by size, made once and kept for the life of the process (the maps are
 // never destroyed, so a thread still running at exit finds its plans).
 Plans plansFor(int size) {
-    static std::mutex mutex;
     static auto* plans = new std::map<int, Plans>;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(plannerMutex());
     auto it = plans->find(size);
     if (it != plans->end()) return it->second;
     // Planned on aligned scratch buffers: the plans are then run on other
@@ -39,9 +48,34 @@ Plans plansFor(int size) {
     return made;
 }
 
+FloatPlans floatPlansFor(int size) {
+    static auto* plans = new std::map<int, FloatPlans>;
+    std::lock_guard lock(plannerMutex());
+    auto it = plans->find(size);
+    if (it != plans->end()) return it->second;
+    ComplexFloatBuffer in = makeComplexFloatBuffer(std::size_t(size));
+    ComplexFloatBuffer out = makeComplexFloatBuffer(std::size_t(size));
+    auto* from = reinterpret_cast<fftwf_complex*>(in.get());
+    auto* to = reinterpret_cast<fftwf_complex*>(out.get());
+    FloatPlans made;
+    made.forward = fftwf_plan_dft_1d(size, from, to, FFTW_FORWARD, FFTW_ESTIMATE);
+    made.backward = fftwf_plan_dft_1d(size, from, to, FFTW_BACKWARD, FFTW_ESTIMATE);
+    if (made.forward == nullptr || made.backward == nullptr) throw std::runtime_error("FFTW cannot plan a transform");
+    plans->emplace(size, made);
+    return made;
+}
+
 }  // namespace
 
 void FftwFree::operator()(void* p) const { fftw_free(p); }
+void FftwFloatFree::operator()(void* p) const { fftwf_free(p); }
+
+ComplexFloatBuffer makeComplexFloatBuffer(std::size_t count) {
+    auto* p = static_cast<std::complex<float>*>(fftwf_malloc(sizeof(fftwf_complex) * std::max<std::size_t>(count, 1)));
+    if (p == nullptr) throw std::bad_alloc();
+    std::fill(p, p + count, std::complex<float>());
+    return ComplexFloatBuffer(p);
+}
 
 RealBuffer makeRealBuffer(std::size_t count) {
     auto* p = static_cast<double*>(fftw_malloc(sizeof(double) * std::max<std::size_t>(count, 1)));
@@ -72,6 +106,25 @@ void RealFourier::forward(const double* in, std::complex<double>* out) const {
 
 void RealFourier::inverse(std::complex<double>* in, double* out) const {
     fftw_execute_dft_c2r(static_cast<fftw_plan>(m_inverse), reinterpret_cast<fftw_complex*>(in), out);
+}
+
+ComplexFourier::ComplexFourier(int size) : m_size(size) {
+    if (size < 2 || size % 2 != 0) throw std::invalid_argument("ComplexFourier: the size must be even and at least 2");
+    FloatPlans plans = floatPlansFor(size);
+    m_forward = plans.forward;
+    m_backward = plans.backward;
+}
+
+void ComplexFourier::forward(const std::complex<float>* in, std::complex<float>* out) const {
+    // An out-of-place complex plan does not change its input.
+    fftwf_execute_dft(static_cast<fftwf_plan>(m_forward), reinterpret_cast<fftwf_complex*>(const_cast<std::complex<float>*>(in)),
+                      reinterpret_cast<fftwf_complex*>(out));
+}
+
+void ComplexFourier::backward(const std::complex<float>* in, std::complex<float>* out) const {
+    fftwf_execute_dft(static_cast<fftwf_plan>(m_backward),
+                      reinterpret_cast<fftwf_complex*>(const_cast<std::complex<float>*>(in)),
+                      reinterpret_cast<fftwf_complex*>(out));
 }
 
 }  // namespace velmora::audrin
