@@ -87,6 +87,11 @@ double SpectralSmearing::shape(int row, int column) const {
     return (1 + p * g) * std::exp(-p * g);
 }
 
+double SpectralSmearing::weight(int row, int column) const {
+    const SmearingTile& tile = m_tiles[std::size_t(row / TileRows)];
+    if (column < tile.firstColumn || column >= tile.firstColumn + tile.columns) return 0;
+    return m_weights[tile.offset + std::size_t(column - tile.firstColumn) * TileRows + std::size_t(row % TileRows)];
+}
 
 namespace {
 
