@@ -20,6 +20,7 @@
 #include <random>
 #include <string>
 
+#include "bench/BenchFiles.h"
 #include "audrin/core/BatchEngine.h"
 #include "audrin/core/HearingFir.h"
 #include "audrin/core/HearingSimulation.h"
@@ -50,12 +51,6 @@ const std::filesystem::path& folder() {
         return std::filesystem::path(pattern);
     }();
     return path;
-}
-
-// The command built beside the benchmarks (bin/velmora), unless VELMORA_EXECUTABLE names another.
-std::string velmora() {
-    if (const char* given = std::getenv("VELMORA_EXECUTABLE")) return given;
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "velmora").string();
 }
 
 // Speech-like test sound: a few drifting tones with noise, different per channel.
@@ -188,11 +183,11 @@ void BM_SmearingChannel(benchmark::State& state) {
 // velmora audrin as a user runs it: sensorineural at severity 7 (audiogram
 // 4, 4, 3, 3, 2) with smearing, from the file to the written result.
 void BM_VelmoraAudrinProcess(benchmark::State& state) {
-    if (!std::filesystem::exists(velmora())) {
+    if (!std::filesystem::exists(bench::velmoraExecutable())) {
         state.SkipWithError("velmora is not built");
         return;
     }
-    const std::string command = velmora() + " audrin " + inputSound() + " " + (folder() / "velmora.wav").string() +
+    const std::string command = bench::velmoraExecutable() + " audrin " + inputSound() + " " + (folder() / "velmora.wav").string() +
                                 " --path sensorineural --severity 7 --smear --block-filter " +
                                 (state.range(0) == 0 ? "corrected" : "original");
     for (auto _ : state)
