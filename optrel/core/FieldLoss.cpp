@@ -184,21 +184,27 @@ void drawScotomas(PixelBytes& pixels, int s0, int k, int cx, int cy, double radi
     }
 }
 
-void drawPeripheralLoss(PixelBytes& pixels, int a, int k, int cx, int cy, double inner, double outer,
-                        UniformSource& random) {
+void forEachPeripheralPatch(int k, int cx, int cy, double inner, double outer, UniformSource& random,
+                            const std::function<void(bool nephroid, int px, int py, double phi)>& patch) {
     const double rho = inner + (outer - inner) * 0.5;
     double phi = random.next();
-    for (int patch = 0; patch < k; ++patch) {
+    for (int n = 0; n < k; ++n) {
         const double px = roundHalfEven(ClampX(std::cos(phi) * rho + cx));
         const double py = roundHalfEven(ClampY(std::sin(phi) * rho + cy));
-        if (random.next() <= 0.5) {
-            skipIfFails([&] { PaintNephroidPatch(pixels, int(whole(a / 2.0)), int(px), int(py), (k - 1) * 1.4, 0); });
-        } else {
-            skipIfFails([&] { PaintCardioidPatch(pixels, a, int(px), int(py), phi + 1.57, 0); });
-        }
+        patch(random.next() <= 0.5, int(px), int(py), phi);
         if (phi > 12) phi = 0.5 + double(whole(phi) % 12);
         phi = phi + 1.57;
     }
+}
+
+void drawPeripheralLoss(PixelBytes& pixels, int a, int k, int cx, int cy, double inner, double outer,
+                        UniformSource& random) {
+    forEachPeripheralPatch(k, cx, cy, inner, outer, random, [&](bool nephroid, int px, int py, double phi) {
+        if (nephroid)
+            skipIfFails([&] { PaintNephroidPatch(pixels, int(whole(a / 2.0)), px, py, (k - 1) * 1.4, 0); });
+        else
+            skipIfFails([&] { PaintCardioidPatch(pixels, a, px, py, phi + 1.57, 0); });
+    });
 }
 
 void drawCentralLoss(PixelBytes& pixels, double f, int gazeX, int gazeY, double radius) {

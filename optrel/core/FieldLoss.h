@@ -7,6 +7,7 @@
 // clamped into columns 2 ... 1278 and rows 2 ... 798.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/core/UniformSource.h"
@@ -43,6 +44,11 @@ void FillMeanDisc(PixelBytes& pixels, int a, int cx, int cy, double theta);
 
 // k blots of base size s0 within `radius` of (cx, cy).
 void drawScotomas(PixelBytes& pixels, int s0, int k, int cx, int cy, double radius, UniformSource& random);
+// The k patch places of peripheral loss, in order: on the circle of radius
+// (inner + outer) / 2 around (cx, cy), each a nephroid or a cardioid as the
+// draws from `random` say; `patch` gets its kind, centre and the walk's angle.
+void forEachPeripheralPatch(int k, int cx, int cy, double inner, double outer, UniformSource& random,
+                            const std::function<void(bool nephroid, int px, int py, double phi)>& patch);
 // k patches of size a on the circle of radius (inner + outer) / 2 around (cx, cy).
 void drawPeripheralLoss(PixelBytes& pixels, int a, int k, int cx, int cy, double inner, double outer,
                         UniformSource& random);

@@ -195,20 +195,13 @@ void FieldShapeCache::paintPatch(PixelBytes& pixels, int kind, int a, int cx, in
 
 void FieldShapeCache::drawPeripheralLoss(PixelBytes& pixels, int a, int k, int cx, int cy, double inner,
                                          double outer, UniformSource& random) {
-    // drawPeripheralLoss, step by step, with the patches from the cache.
-    const double rho = inner + (outer - inner) * 0.5;
-    double phi = random.next();
-    for (int patch = 0; patch < k; ++patch) {
-        const double px = roundHalfEven(ClampX(std::cos(phi) * rho + cx));
-        const double py = roundHalfEven(ClampY(std::sin(phi) * rho + cy));
-        if (random.next() <= 0.5) {
-            skipIfFails([&] { paintPatch(pixels, Nephroid, int(whole(a / 2.0)), int(px), int(py), (k - 1) * 1.4); });
-        } else {
-            skipIfFails([&] { paintPatch(pixels, Cardioid, a, int(px), int(py), phi + 1.57); });
-        }
-        if (phi > 12) phi = 0.5 + double(whole(phi) % 12);
-        phi = phi + 1.57;
-    }
+    // drawPeripheralLoss's walk, with the patches from the cache.
+    forEachPeripheralPatch(k, cx, cy, inner, outer, random, [&](bool nephroid, int px, int py, double phi) {
+        if (nephroid)
+            skipIfFails([&] { paintPatch(pixels, Nephroid, int(whole(a / 2.0)), px, py, (k - 1) * 1.4); });
+        else
+            skipIfFails([&] { paintPatch(pixels, Cardioid, a, px, py, phi + 1.57); });
+    });
 }
 
 void FieldShapeCache::drawCentralLoss(PixelBytes& pixels, double f, int gazeX, int gazeY, double radius) {

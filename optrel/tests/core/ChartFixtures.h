@@ -34,7 +34,7 @@ inline FieldChartSettings arcuateCharts() {
         const double e = std::hypot(x, y);
         return (y > 0 && e > 8 && e < 20 ? 26 : 0) + (e > 20 ? 12 : 0);
     }));
-    s.right = FieldChart::parse(chart242([](double x, double y) { return x > 10 ? 31 : 4; }));
+    s.right = FieldChart::parse(chart242([](double x, double) { return x > 10 ? 31 : 4; }));
     return s;
 }
 
