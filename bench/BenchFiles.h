@@ -2,6 +2,7 @@
 // What the whole-command benchmarks share: the velmora they time and a scratch
 // folder of their own.
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +25,17 @@ inline const std::filesystem::path& scratchFolder(const std::string& name) {
         return f;
     }();
     return folder;
+}
+
+// The benchmarks' main: runs them, then removes `folder`.
+inline int runBenchmarksThenRemove(int argc, char** argv, const std::filesystem::path& folder) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return 0;
 }
 
 }  // namespace bench

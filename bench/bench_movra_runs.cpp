@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "bench/BenchFiles.h"
 #include "common/core/Numbers.h"
 #include "common/core/ProfileDocument.h"
 #include "movra/core/PointerRuns.h"
@@ -31,11 +32,7 @@ using namespace velmora::movra;
 namespace {
 
 const std::string& folder() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-movra-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        return pattern;
-    }();
+    static const std::string path = bench::scratchFolder("velmora-bench-movra").string();
     return path;
 }
 
@@ -180,9 +177,5 @@ BENCHMARK_CAPTURE(doubleClicks, touch_adapted, PointingDevice::Touch, 33.88, 25,
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarksThenRemove(argc, argv, folder());
 }

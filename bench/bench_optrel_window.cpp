@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "bench/BenchFiles.h"
 #include "common/core/ProgramFolder.h"
 #include "common/core/TextFile.h"
 #include "common/testsupport/ScreenFixtures.h"
@@ -77,8 +78,7 @@ QApplication& application() {
 // A program folder of its own with the screen template and a photo-like picture.
 const fs::path& programFolderWithPicture() {
     static const fs::path folder = [] {
-        fs::path f = fs::temp_directory_path() / ("velmora-bench-window-" + std::to_string(::getpid()));
-        fs::create_directories(f);
+        const fs::path& f = bench::scratchFolder("velmora-bench-window");
         fs::copy_file(fs::path(VELMORA_SOURCE_DIR) / "data/screen/Scene0.bmp", f / "Scene0.bmp",
                       fs::copy_options::overwrite_existing);
         writeFileAtomically((f / "photo.bmp").string(),
@@ -260,4 +260,6 @@ BENCHMARK(BM_FollowGaze_ScotomasWithCharts)->UseManualTime()->Iterations(200)->U
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runBenchmarksThenRemove(argc, argv, programFolderWithPicture());
+}

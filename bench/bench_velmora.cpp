@@ -163,11 +163,4 @@ BENCHMARK(BM_JobFileProcessPerLine)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    fs::remove_all(workFolder(), ec);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarksThenRemove(argc, argv, workFolder()); }
