@@ -222,4 +222,4 @@ BENCHMARK(BM_SmearingChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VelmoraAudrinProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SoxFiveBandEqualiser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runBenchmarksThenRemove(argc, argv, folder()); }

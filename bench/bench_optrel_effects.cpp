@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "bench/BenchFiles.h"
 #include "common/screen/mdlBitmap.h"
 #include "common/testsupport/ScreenFixtures.h"
 #include "optrel/core/ColourBlindness.h"
@@ -22,8 +23,7 @@ namespace {
 struct Files {
     std::string photo, work, out, scene, picture;
     Files() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-bench-optrel-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        const std::string pattern = bench::scratchFolder("velmora-bench-optrel").string();
         photo = pattern + "/Photo.bmp";
         work = pattern + "/Result.bmp";
         out = pattern + "/Out.bmp";
@@ -135,4 +135,6 @@ BENCHMARK(BM_recolourPixels)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMilliseco
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runBenchmarksThenRemove(argc, argv, bench::scratchFolder("velmora-bench-optrel"));
+}

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchFiles.h"
-#include <unistd.h>
 
 #include <QImage>
 #include <cstdlib>

@@ -240,16 +240,8 @@ TrialResult runTrial(const BatchEngine& batch, SoundEngine& engine, const std::s
         engine.Tools.spectral.reset();
         // The original block filter has no magnitude rebuild: the smearing
         // factor does not reach the sound, the smear flag only weights it.
-        skipIfFails([&] {
-            BlockFilterSettings left = settings(false);
-            left.smearingFactor.reset();
-            FilterChannelBlocks(ws.LeftSamples, left, fps, engine.Tools);
-        });
-        skipIfFails([&] {
-            BlockFilterSettings right = settings(true);
-            right.smearingFactor.reset();
-            FilterChannelBlocks(ws.RightSamples, right, fps, engine.Tools);
-        });
+        skipIfFails([&] { FilterChannelBlocks(ws.LeftSamples, settings(false), fps, engine.Tools); });
+        skipIfFails([&] { FilterChannelBlocks(ws.RightSamples, settings(true), fps, engine.Tools); });
     } else if (frames >= 1) {
         std::optional<CorrectedFilter> left, right;
         skipIfFails([&] { left.emplace(settings(false), frames, fps); });

@@ -31,9 +31,6 @@ public:
     std::size_t reach() const { return m_reach; }
     // Units of work apply() reports progress in.
     std::int64_t workUnits() const;
-    bool changesSound() const { return m_fir.has_value() || m_smearing.has_value(); }
-    const std::optional<HearingFir>& fir() const { return m_fir; }
-    const std::optional<SpectralSmearing>& smearing() const { return m_smearing; }
 
     // Filters `samples` in place (it grows to reach() when shorter), streaming
     // through the stages with no copy of the whole channel; `progress` gets
@@ -41,6 +38,8 @@ public:
     bool apply(std::vector<std::int32_t>& samples, const std::function<bool(std::int64_t done)>& progress = {}) const;
 
 private:
+    bool changesSound() const { return m_fir.has_value() || m_smearing.has_value(); }
+
     std::optional<HearingFir> m_fir;
     std::optional<SpectralSmearing> m_smearing;
     std::size_t m_loaded = 0;  // indices 0..frames: the silent index 0 and the sound

@@ -28,14 +28,7 @@ struct GainBand {
     double lowHz, highHz, gain;
 };
 
-}  // namespace
-
-double levelGain(std::int32_t level) {
-    const std::int32_t factor = toInt32(RaisePower(10, 5 - 0.5 * level));
-    if (factor == 0) throw NumberError("division by zero: attenuation level " + std::to_string(level) + " above 10");
-    return 1.0 / factor;
-}
-
+// I0, the modified Bessel function of the first kind of order 0.
 double besselI0(double x) {
     // The power series converges for every x; terms fall below 1e-17 of the sum
     // long before x = 30 (beta never exceeds about 12 here).
@@ -48,6 +41,9 @@ double besselI0(double x) {
     return sum;
 }
 
+// The Kaiser window's shape parameter for a stopband `a` dB below the
+// passband, and the taps (2M + 1) it needs for a transition `transitionHz`
+// wide at `fps`.
 double kaiserBetaFor(double a) {
     if (a > 50) return 0.1102 * (a - 8.7);
     if (a >= 21) return 0.5842 * std::pow(a - 21, 0.4) + 0.07886 * (a - 21);
@@ -59,6 +55,8 @@ int kaiserHalfLength(double a, double transitionHz, double fps) {
     const double order = (a - 7.95) / (2.285 * 2 * M_PI * transitionHz / fps);
     return std::clamp(int(std::ceil(order / 2)), 1, LongestHalfLength);
 }
+
+}  // namespace
 
 std::optional<HearingFir> HearingFir::design(const std::vector<Band>& bands, std::int32_t fps) {
     if (fps <= 0) throw NumberError("division by zero: frames per second is 0");
@@ -115,13 +113,13 @@ std::optional<HearingFir> HearingFir::design(const std::vector<Band>& bands, std
     halfWidth = std::max(halfWidth, NarrowestHalfWidthHz);
     const int m = kaiserHalfLength(attenuation, 2 * halfWidth / TransitionMargin, fps);
     fir.m_half = m;
-    fir.m_beta = kaiserBetaFor(attenuation);
+    const double beta = kaiserBetaFor(attenuation);
 
     // The ideal response is a unit impulse plus, for each piece, (gain - 1)
     // times the impulse response of a band-pass over it: where every gain is
     // 1 the filter is exactly an impulse.
     fir.m_taps.assign(std::size_t(2 * m + 1), 0.0);
-    const double i0Beta = besselI0(fir.m_beta);
+    const double i0Beta = besselI0(beta);
     for (int n = -m; n <= m; ++n) {
         double ideal = n == 0 ? 1.0 : 0.0;
         for (const GainPiece& piece : fir.m_pieces) {
@@ -133,7 +131,7 @@ std::optional<HearingFir> HearingFir::design(const std::vector<Band>& bands, std
             ideal += (piece.gain - 1) * share;
         }
         const double r = double(n) / m;
-        const double window = besselI0(fir.m_beta * std::sqrt(std::max(0.0, 1 - r * r))) / i0Beta;
+        const double window = besselI0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / i0Beta;
         fir.m_taps[std::size_t(n + m)] = ideal * window;
     }
     return fir;

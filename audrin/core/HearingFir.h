@@ -18,12 +18,6 @@
 
 namespace velmora::audrin {
 
-// The amplitude gain of an audiogram level: 1 / the level's factor (the
-// factor table of the band attenuation, (10 - level) x 10 dB). Throws
-// NumberError for a level that has no factor (above 10, or too deep for 32
-// bits); callers skip such a band.
-double levelGain(std::int32_t level);
-
 // A stretch of frequencies and its gain.
 struct GainPiece {
     double lowHz = 0;
@@ -43,7 +37,6 @@ public:
     // Taps 0..2M; tap M is the centre.
     const std::vector<double>& taps() const { return m_taps; }
     int halfLength() const { return m_half; }
-    double kaiserBeta() const { return m_beta; }
     // The wanted gain, piece by piece from 0 Hz to half the rate.
     const std::vector<GainPiece>& pieces() const { return m_pieces; }
     double wantedGain(double hz) const;
@@ -70,8 +63,6 @@ public:
     // Blocks apply() works in for `length` inputs and `count` outputs.
     std::int64_t blocksFor(std::size_t length, std::size_t count) const;
 
-    std::int32_t framesPerSecond() const { return m_fps; }
-
 private:
     // Transform size of the overlap-add and the new samples each block takes.
     int transformSize() const;
@@ -79,17 +70,8 @@ private:
 
     std::int32_t m_fps = 0;
     int m_half = 0;
-    double m_beta = 0;
     std::vector<double> m_taps;
     std::vector<GainPiece> m_pieces;
 };
-
-// The Kaiser window's shape parameter for a stopband `attenuationDb` below the
-// passband, and the taps (2M + 1) it needs for a transition `transitionHz`
-// wide at `framesPerSecond`.
-double kaiserBetaFor(double attenuationDb);
-int kaiserHalfLength(double attenuationDb, double transitionHz, double framesPerSecond);
-// I0, the modified Bessel function of the first kind of order 0.
-double besselI0(double x);
 
 }  // namespace velmora::audrin

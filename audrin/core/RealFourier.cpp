@@ -7,16 +7,11 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
-#include <utility>
 
 namespace velmora::audrin {
 
 namespace {
 
-struct Plans {
-    fftw_plan forward = nullptr;
-    fftw_plan inverse = nullptr;
-};
 struct FloatPlans {
     fftwf_plan forward = nullptr;
     fftwf_plan backward = nullptr;
@@ -30,20 +25,18 @@ std::mutex& plannerMutex() {
 
 // Plans by size, made once and kept for the life of the process (the maps are
 // never destroyed, so a thread still running at exit finds its plans).
-Plans plansFor(int size) {
-    static auto* plans = new std::map<int, Plans>;
+fftw_plan planFor(int size) {
+    static auto* plans = new std::map<int, fftw_plan>;
     std::lock_guard lock(plannerMutex());
     auto it = plans->find(size);
     if (it != plans->end()) return it->second;
     // Planned on aligned scratch buffers: the plans are then run on other
-    // buffers of the same alignment (fftw_execute_dft_r2c and _c2r).
+    // buffers of the same alignment (fftw_execute_dft_r2c).
     RealBuffer real = makeRealBuffer(std::size_t(size));
     SpectrumBuffer spectrum = makeSpectrumBuffer(std::size_t(size / 2 + 1));
     auto* complex = reinterpret_cast<fftw_complex*>(spectrum.get());
-    Plans made;
-    made.forward = fftw_plan_dft_r2c_1d(size, real.get(), complex, FFTW_ESTIMATE);
-    made.inverse = fftw_plan_dft_c2r_1d(size, complex, real.get(), FFTW_ESTIMATE);
-    if (made.forward == nullptr || made.inverse == nullptr) throw std::runtime_error("FFTW cannot plan a transform");
+    fftw_plan made = fftw_plan_dft_r2c_1d(size, real.get(), complex, FFTW_ESTIMATE);
+    if (made == nullptr) throw std::runtime_error("FFTW cannot plan a transform");
     plans->emplace(size, made);
     return made;
 }
@@ -93,19 +86,13 @@ SpectrumBuffer makeSpectrumBuffer(std::size_t count) {
 
 RealFourier::RealFourier(int size) : m_size(size) {
     if (size < 2 || size % 2 != 0) throw std::invalid_argument("RealFourier: the size must be even and at least 2");
-    Plans plans = plansFor(size);
-    m_forward = plans.forward;
-    m_inverse = plans.inverse;
+    m_forward = planFor(size);
 }
 
 void RealFourier::forward(const double* in, std::complex<double>* out) const {
     // An r2c plan does not change its input.
     fftw_execute_dft_r2c(static_cast<fftw_plan>(m_forward), const_cast<double*>(in),
                          reinterpret_cast<fftw_complex*>(out));
-}
-
-void RealFourier::inverse(std::complex<double>* in, double* out) const {
-    fftw_execute_dft_c2r(static_cast<fftw_plan>(m_inverse), reinterpret_cast<fftw_complex*>(in), out);
 }
 
 ComplexFourier::ComplexFourier(int size) : m_size(size) {

@@ -1,8 +1,8 @@
 #pragma once
 // Fourier transforms of one size through FFTW: real-input ones in double
-// precision, forward (real to half spectrum) and inverse (half spectrum to
-// real, not divided by the size), and complex ones in single precision, which
-// take two real signals at once as the real and imaginary parts of one.
+// precision, forward only (real to half spectrum), and complex ones in single
+// precision, which take two real signals at once as the real and imaginary
+// parts of one.
 //
 // FFTW's planner is not thread-safe, its execution is: plans are made once per
 // size for the whole process under a lock, with FFTW_ESTIMATE so every run
@@ -39,14 +39,10 @@ public:
     // in: size() values; out: bins() values. Both from the make...Buffer
     // functions (aligned); `in` is left as it was.
     void forward(const double* in, std::complex<double>* out) const;
-    // in: bins() values, overwritten; out: size() values, size() times the
-    // signal whose spectrum `in` is.
-    void inverse(std::complex<double>* in, double* out) const;
 
 private:
     int m_size;
     void* m_forward;  // fftw_plan
-    void* m_inverse;
 };
 
 // Complex transforms in single precision, neither divided by the size. Two

@@ -38,7 +38,8 @@ SpectralSmearing::SpectralSmearing(std::int32_t fps, std::int16_t b) : m_fps(fps
     if (fps <= 0) throw NumberError("division by zero: frames per second is 0");
     m_frame = smearingFrameSize(fps);
     // The square root of a periodic Hann window, for analysis and again for
-    // resynthesis: frames half a frame apart then add up to exactly 1.
+    // resynthesis: the squared windows of frames a hop apart add up to the
+    // same sum at every sample.
     m_window.resize(std::size_t(m_frame));
     for (int j = 0; j < m_frame; ++j) m_window[std::size_t(j)] = std::sin(M_PI * j / m_frame);
 

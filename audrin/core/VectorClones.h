@@ -1,5 +1,5 @@
 #pragma once
-// The block filter's hot loops get a second, AVX2 build that the program picks
+// The hearing filters' hot loops get a second, AVX2 build that the program picks
 // at run time on processors that have it. Each element goes through the same
 // operations in the same order (no fused multiply-add, no reordered sums), so
 // both builds give the same bits; the wider registers only do more at once.

@@ -112,12 +112,16 @@ double RaisePower(double base, double exponent) {
     return exponential(exponent * naturalLog(base));
 }
 
+double levelGain(std::int32_t level) {
+    const std::int32_t factor = toInt32(RaisePower(10, 5 - 0.5 * level));
+    if (factor == 0) throw NumberError("division by zero: attenuation level " + std::to_string(level) + " above 10");
+    return 1.0 / factor;
+}
+
 PreparedBand PreparedBand::make(std::int32_t lowHz, std::int32_t highHz, std::int32_t level, std::int32_t n,
                                 std::int32_t framesPerSecond, std::size_t arraySize) {
-    std::int32_t factor = toInt32(RaisePower(10, 5 - 0.5 * level));
-    if (factor == 0) throw NumberError("division by zero: attenuation level " + std::to_string(level) + " above 10");
     PreparedBand band;
-    band.scale = 1.0 / factor;
+    band.scale = levelGain(level);
     double first = roundHalfEven(divide(double(lowHz) * 2 * n, framesPerSecond));
     double last = roundHalfEven(divide(double(highHz) * 2 * n, framesPerSecond));
     // Bins beyond the array (high bands at low frame rates) are dropped.

@@ -42,6 +42,12 @@ std::string fourierSizeMessage(std::int32_t n);
 // 0 when base is 0, else 1 when exponent is 0, else e^(exponent ln base).
 double RaisePower(double base, double exponent);
 
+// The amplitude gain of an audiogram level: 1 / the level's factor (the
+// factor table of the band attenuation, (10 - level) x 10 dB). Throws
+// NumberError for a level that has no factor (above 10, or too deep for 32
+// bits); callers skip such a band.
+double levelGain(std::int32_t level);
+
 // Bins first..last of a band divided by the level's factor. The bins are
 // clipped to the array (bands past its end at low frame rates touch what fits);
 // a level whose factor is 0 (above 10) or does not fit 32 bits throws

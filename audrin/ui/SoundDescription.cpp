@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "audrin/core/HearingSettings.h"
+
 namespace velmora::audrin {
 
 namespace {
@@ -56,7 +58,8 @@ std::string soundSummaryText(const std::string& title, const std::optional<WaveS
 std::string bandChangesText(const Spectrogram& input, const Spectrogram& simulated) {
     const double seconds = input.seconds();
     std::string text;
-    for (const SoundBand& band : kSoundBands) {
+    for (const auto& [lowHz, highHz] : AudiogramBands) {
+        const SoundBand band{lowHz, highHz};
         std::string channels;
         bool changed = false;
         for (bool right : {false, true}) {

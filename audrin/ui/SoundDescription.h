@@ -3,7 +3,6 @@
 // length and peak level, and how much each audiogram band of the simulated
 // sound lies above or below the input's.
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -12,12 +11,11 @@
 
 namespace velmora::audrin {
 
-// The audiogram bands of the simulation, in Hz.
+// A band of frequencies, in Hz.
 struct SoundBand {
     int lowHz;
     int highHz;
 };
-inline constexpr std::array<SoundBand, 5> kSoundBands{{{0, 800}, {800, 1500}, {1500, 2500}, {2500, 5000}, {5000, 10000}}};
 
 // The mean level in dB of full scale (power averaged over time and the band's
 // bins) of one channel within [lowHz, highHz), over the columns that lie within

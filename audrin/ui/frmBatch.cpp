@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "audrin/ui/QtProgress.h"
+#include "audrin/ui/frmParam.h"
 #include "common/core/ProgramFolder.h"
 #include "common/ui/Accessibility.h"
 #include "common/ui/NamedControls.h"
@@ -231,8 +232,7 @@ void frmBatch::showInputError(const BatchInputError& error) {
 
 void frmBatch::showSummary(const BatchSummary& summary) {
     std::string text = summary.cancelled ? "Batch cancelled after the current trial.\n" : "Batch finished.\n";
-    text += m_engine.blockFilter == BlockFilterKind::Original ? "Simulated with the original block filter.\n"
-                                                              : "Simulated with the corrected filter.\n";
+    text += filterCaption(m_engine.blockFilter) + ".\n";
     const std::string where = m_engine.resultFolder();
     text += std::to_string(summary.written.size()) + (summary.written.size() == 1 ? " file" : " files") +
             " written in " + where + ".";

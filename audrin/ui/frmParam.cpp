@@ -539,8 +539,9 @@ void frmParam::soundAdapt() {
     AdaptSettings adapt{2, 0.5, 0.9, 0.5};
     adapt.rule = hearingSettings().blockFilter;
     adapt.keepLength = m_chkKeepLength->isChecked();
+    const std::string output = frmResult::simulatedFile();
     try {
-        if (!AdaptSound(*m_engine, input, adapt, frmResult::simulatedFile(), m_chkMatchLevel->isChecked())) {
+        if (!AdaptSound(*m_engine, input, adapt, output, m_chkMatchLevel->isChecked())) {
             m_messages->showMessage(NoFileSelectedText, AdaptMessageTitle, MessageIcon::Error);
             return;
         }
@@ -550,8 +551,8 @@ void frmParam::soundAdapt() {
     }
     // Say where the adapted sound went, and offer to listen to it.
     std::error_code ec;
-    const std::string written = std::filesystem::absolute(frmResult::simulatedFile(), ec).string();
-    if (m_messages->askYesNo(adaptedSoundQuestion(written.empty() ? frmResult::simulatedFile() : written),
+    const std::string written = std::filesystem::absolute(output, ec).string();
+    if (m_messages->askYesNo(adaptedSoundQuestion(written.empty() ? output : written),
                              AdaptMessageTitle))
         showResult(input, adaptNoteFor(adapt.rule));
 }
@@ -574,12 +575,16 @@ void frmParam::openBatch() {
     m_batch->raise();
 }
 
+std::string filterCaption(BlockFilterKind filter) {
+    return filter == BlockFilterKind::Original ? "Simulated with the original block filter"
+                                               : "Simulated with the corrected filter";
+}
+
 std::string filterNoteFor(const HearingSettings& settings) {
     switch (settings.path) {
     case HearingPath::Audiogram:
     case HearingPath::Sensorineural:
-        return settings.blockFilter == BlockFilterKind::Original ? "Simulated with the original block filter"
-                                                                 : "Simulated with the corrected filter";
+        return filterCaption(settings.blockFilter);
     case HearingPath::Conductive:
         return "Conductive loss: the loudness only, no filter";
     case HearingPath::None:
@@ -604,11 +609,12 @@ void frmParam::showResult(const std::string& inputPath, const std::string& filte
             return *lastInput;
         });
     }
-    m_result->showSounds(inputPath, frmResult::simulatedFile());
+    const std::string simulated = frmResult::simulatedFile();
+    m_result->showSounds(inputPath, simulated);
     m_result->setFilterNote(filterNote);
     m_result->show();
     m_result->raise();
-    m_result->setURL(frmResult::simulatedFile());
+    m_result->setURL(simulated);
 }
 
 }  // namespace velmora::audrin

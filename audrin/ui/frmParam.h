@@ -37,6 +37,8 @@ std::string adaptedSoundQuestion(const std::string& path);
 // What the result window says made the sound: the filter of a block path, or
 // the path that has none; and Sound Adapt's rule.
 std::string filterNoteFor(const HearingSettings& settings);
+// "Simulated with the corrected filter" or "... the original block filter".
+std::string filterCaption(BlockFilterKind filter);
 std::string adaptNoteFor(BlockFilterKind rule);
 
 class frmParam : public QWidget {

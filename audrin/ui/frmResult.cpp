@@ -177,6 +177,7 @@ std::string frmResult::simulatedFile() { return workingDirectoryFile(kSimulatedF
 
 void frmResult::setURL(const std::string& path) {
     m_url = path;
+    m_playingSimulated = path == simulatedFile();
     m_status->clear();
     m_player->stop();
     // The same URL again would be ignored, yet the file behind it may have been
@@ -269,7 +270,7 @@ void frmResult::onOptionChosen() {
 void frmResult::updatePosition(qint64 ms) {
     if (!m_position->isSliderDown()) m_position->setValue(static_cast<int>(ms));
     // A run points the player at the simulated sound whichever option is chosen.
-    const auto playing = m_url == simulatedFile() ? WaveformView::Sound::Simulated : WaveformView::Sound::Input;
+    const auto playing = m_playingSimulated ? WaveformView::Sound::Simulated : WaveformView::Sound::Input;
     m_waves->setPlayPosition(playing, ms / 1000.0);
     m_spectra->setPlayPosition(playing == WaveformView::Sound::Simulated ? SpectrogramView::Sound::Simulated
                                                                           : SpectrogramView::Sound::Input,

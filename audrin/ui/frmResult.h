@@ -67,6 +67,7 @@ private:
 
     std::function<std::string()> m_originalFile;
     std::string m_url;
+    bool m_playingSimulated = false;  // m_url is the simulated sound
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QRadioButton* m_simulatedOption = nullptr;
