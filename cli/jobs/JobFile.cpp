@@ -97,13 +97,6 @@ std::vector<std::string> splitCsvLine(const std::string& line) {
     return fields;
 }
 
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 std::vector<std::string> splitOptionWords(const std::string& text) {
     std::vector<std::string> words;
     std::string word;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/core/CsvText.h"
+
 namespace velmora::cli {
 
 struct JobLine {
@@ -67,9 +69,6 @@ Shard parseShard(const std::string& text);
 // belongs to `shard`.
 bool inShard(std::size_t position, const Shard& shard);
 
-// One field as written in a CSV line: quoted when it holds a comma, a quote or
-// a line end.
-std::string csvField(const std::string& text);
 // The fields of one CSV line ("" inside quotes is a quote). Throws
 // std::invalid_argument on a quote left open.
 std::vector<std::string> splitCsvLine(const std::string& line);

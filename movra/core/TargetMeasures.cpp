@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "common/core/CsvText.h"
+
 namespace velmora::movra {
 
 namespace {
@@ -41,15 +43,6 @@ double verdictOrder(SizeVerdict verdict) {
         return 2;
     }
     return 0;
-}
-
-// RFC 4180: a field with a comma, a quote or a line break is quoted, its
-// quotes doubled.
-std::string csvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
 }
 
 std::optional<double> meanOf(const std::optional<Spread>& spread) {

@@ -1,5 +1,6 @@
 #include "movra/core/TargetNavigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -7,12 +8,12 @@
 
 namespace velmora::movra {
 
-std::vector<LayoutTarget> readTargets(const LayoutState& layout) {
+std::span<const LayoutTarget> readTargets(const LayoutState& layout) {
     const auto count = std::min<std::size_t>(std::max<int>(0, layout.TargetCount), layout.TargetList.size());
-    return {layout.TargetList.begin(), layout.TargetList.begin() + static_cast<std::ptrdiff_t>(count)};
+    return std::span<const LayoutTarget>(layout.TargetList).first(count);
 }
 
-std::optional<int> targetInDirection(const std::vector<LayoutTarget>& targets, int from, TargetDirection direction) {
+std::optional<int> targetInDirection(std::span<const LayoutTarget> targets, int from, TargetDirection direction) {
     if (from < 0 || from >= static_cast<int>(targets.size())) return std::nullopt;
     auto centre = [](const LayoutTarget& t) { return std::pair{t.left + t.width / 2, t.top + t.height / 2}; };
     const auto [fx, fy] = centre(targets[std::size_t(from)]);

@@ -4,7 +4,7 @@
 // as a double-click there does.
 
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "movra/core/Layouts.h"
 
@@ -12,15 +12,16 @@ namespace velmora::movra {
 
 enum class TargetDirection { Left, Right, Up, Down };
 
-// The targets the last reading filled (rows 0 to TargetCount - 1).
-std::vector<LayoutTarget> readTargets(const LayoutState& layout);
+// The targets the last reading filled (rows 0 to TargetCount - 1), as a view
+// into the layout's list.
+std::span<const LayoutTarget> readTargets(const LayoutState& layout);
 
 // The target an arrow key moves to from target `from`: among the targets whose
 // centre lies beyond `from`'s centre in `direction`, the one nearest by distance
 // along the direction plus twice the distance across it (so a target straight
 // ahead wins over a nearer one far to the side); the lower index on a tie.
 // Nothing when no target lies that way.
-std::optional<int> targetInDirection(const std::vector<LayoutTarget>& targets, int from, TargetDirection direction);
+std::optional<int> targetInDirection(std::span<const LayoutTarget> targets, int from, TargetDirection direction);
 
 // The pixel a double-click on the target's centre hits: its centre, rounded to
 // the nearest whole pixel (halves to even), as the pointer positions are.

@@ -9,7 +9,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "common/core/NumberText.h"
 #include "common/ui/QtHelpers.h"
 #include "movra/core/FigurePlacement.h"
 

@@ -21,7 +21,7 @@ void TargetNavigator::setCurrent(int index) {
 }
 
 void TargetNavigator::describe() {
-    const std::vector<LayoutTarget> targets = m_targets();
+    const std::span<const LayoutTarget> targets = m_targets();
     const int count = static_cast<int>(targets.size());
     if (count == 0) {
         announce("Targets", "The layout has no targets.");
@@ -64,7 +64,7 @@ bool TargetNavigator::event(QEvent* event) {
 }
 
 void TargetNavigator::keyPressEvent(QKeyEvent* event) {
-    const std::vector<LayoutTarget> targets = m_targets();
+    const std::span<const LayoutTarget> targets = m_targets();
     std::optional<TargetDirection> direction;
     switch (event->key()) {
         case Qt::Key_Left: direction = TargetDirection::Left; break;
@@ -98,7 +98,7 @@ void TargetNavigator::focusInEvent(QFocusEvent* event) {
 
 void TargetNavigator::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
-    const std::vector<LayoutTarget> targets = m_targets();
+    const std::span<const LayoutTarget> targets = m_targets();
     if (m_current < 0 || m_current >= static_cast<int>(targets.size())) return;
     const LayoutTarget& t = targets[std::size_t(m_current)];
     QPainterPath outline;

@@ -7,7 +7,7 @@
 // of 21" with its place and size. Enter asks to run to it.
 
 #include <functional>
-#include <vector>
+#include <span>
 
 #include "movra/core/Layouts.h"
 #include "movra/ui/KeyboardLayer.h"
@@ -17,7 +17,8 @@ namespace velmora::movra {
 class TargetNavigator : public KeyboardLayer {
     Q_OBJECT
 public:
-    using Targets = std::function<std::vector<LayoutTarget>()>;
+    // The layout's targets, read at each use (the layout may be read anew).
+    using Targets = std::function<std::span<const LayoutTarget>()>;
     TargetNavigator(Targets targets, QWidget* window);
 
     // The target the keys point at, or -1 before the first.

@@ -138,7 +138,7 @@ PointerRuns::DoubleClickOutcome frmPath::doubleClicked() {
 }
 
 void frmPath::runToTarget(int index) {
-    const std::vector<LayoutTarget> targets = readTargets(m_form.layout());
+    const std::span<const LayoutTarget> targets = readTargets(m_form.layout());
     if (index < 0 || index >= static_cast<int>(targets.size())) return;
     // What the pointer reports for a double-click on the target's centre: the
     // move there, the first release, the double-click, the second release.

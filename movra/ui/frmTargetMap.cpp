@@ -107,13 +107,6 @@ public:
     }
 };
 
-// `name` with `extension` (".csv") added when it does not end in it already.
-std::string withExtension(std::string name, const std::string& extension) {
-    const bool has = name.size() >= extension.size() &&
-                     QString::fromStdString(name.substr(name.size() - extension.size())).toLower() == qs(extension);
-    return has ? name : name + extension;
-}
-
 // A cell's text and sort value.
 void setCell(QStandardItem* item, const AnalysisColumn& column, const TargetFigures& figures) {
     const QString text = qs(column.text(figures));
@@ -234,7 +227,6 @@ frmTargetMap::frmTargetMap(QImage picture, TargetAnalysis analysis, MessageServi
     // The keyboard's way to a header click: S sorts by the current column, S
     // again the other way.
     m_table->installEventFilter(this);
-    m_view->setAccessibleName("Target map");
     fillTable();
     connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) { onItemChanged(item); });
 
@@ -304,7 +296,6 @@ int frmTargetMap::columnOf(const QString& header) const {
 }
 
 void frmTargetMap::fillTable() {
-    m_filling = true;
     QStringList headers;
     for (const AnalysisColumn& column : m_columns) headers << qs(column.header);
     m_model->setHorizontalHeaderLabels(headers);
@@ -324,21 +315,16 @@ void frmTargetMap::fillTable() {
     for (std::size_t c = 0; c < m_columns.size(); ++c)
         if (m_columns[c].exceptionMark) m_table->setItemDelegateForColumn(static_cast<int>(c), new ExceptionDelegate(m_table));
     m_table->resizeColumnsToContents();
-    m_filling = false;
 }
 
 void frmTargetMap::refreshSizeRules() {
-    m_filling = true;
+    // Only the size-rule cells change, which onItemChanged passes over.
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const auto index = static_cast<std::size_t>(m_model->item(r, 0)->data(kTargetRole).toULongLong());
         for (std::size_t c = 0; c < m_columns.size(); ++c)
             if (m_columns[c].sizeRule) setCell(m_model->item(r, static_cast<int>(c)), m_columns[c], m_analysis.targets[index]);
     }
-    m_filling = false;
-    const QString summary = qs(sizeRuleSummary(m_analysis));
-    m_lblSizeSummary->setText(summary);
-    // The table beside the map holds every figure; the summary is the map's gist.
-    m_view->setAccessibleDescription(summary);
+    m_lblSizeSummary->setText(qs(sizeRuleSummary(m_analysis)));
 }
 
 void frmTargetMap::onItemChanged(QStandardItem* item) {
@@ -376,7 +362,7 @@ void frmTargetMap::saveTable() {
     m_dialog.setFilter(kTableFilter, {}, FileDialogService::SaveName::WithExtension);
     if (!m_dialog.showSave()) return;
     try {
-        writeLines(withExtension(m_dialog.fileName(), ".csv"), analysisCsvLines(m_analysis, tableOrder()));
+        writeLines(m_dialog.fileName(), analysisCsvLines(m_analysis, tableOrder()));
     } catch (const FileError& error) {
         m_messages.showMessage(std::string("The table could not be saved: ") + error.what(), kTitle, MessageIcon::Error);
     }
@@ -386,7 +372,7 @@ void frmTargetMap::saveMap() {
     m_dialog.setFilter(kMapFilter, {}, FileDialogService::SaveName::WithExtension);
     if (!m_dialog.showSave()) return;
     try {
-        writePictureFile(m_map, withExtension(m_dialog.fileName(), ".png"), "PNG");
+        writePictureFile(m_map, m_dialog.fileName(), "PNG");
     } catch (const FileError& error) {
         m_messages.showMessage(std::string("The map could not be saved: ") + error.what(), kTitle, MessageIcon::Error);
     }
