@@ -70,15 +70,23 @@ ColourBlindnessType colourNamed(const std::string& name) {
 int drawOptrel(const OptrelOptions& o, PictureKind kind, GazePoint gaze, const VisualSettings& settings,
                RandomSource& random);
 
-// The charts and calibration the options give, over the profile's.
-void applyFieldChartOptions(FieldChartSettings& chart, const OptrelOptions& o) {
-    for (std::size_t eye = 0; eye < o.fieldCharts.size(); ++eye) {
-        const std::string& path = o.fieldCharts[eye];
+// The charts the options name (left eye, then right), each read once.
+std::vector<FieldChart> readChartOptions(const OptrelOptions& o) {
+    std::vector<FieldChart> charts;
+    for (const std::string& path : o.fieldCharts) {
         try {
-            (eye == 0 ? chart.left : chart.right) = readFieldChart(path);
+            charts.push_back(readFieldChart(path));
         } catch (const std::exception& e) {
             throw InputError("field chart \"" + path + "\" cannot be used: " + e.what());
         }
+    }
+    return charts;
+}
+
+// The charts and calibration the options give, over the profile's.
+void applyFieldChartOptions(FieldChartSettings& chart, const std::vector<FieldChart>& charts, const OptrelOptions& o) {
+    for (std::size_t eye = 0; eye < charts.size(); ++eye) {
+        (eye == 0 ? chart.left : chart.right) = charts[eye];
         chart.shown = true;
     }
     if (o.screenCm) chart.calibration.screenWidthCm = *o.screenCm;
@@ -88,7 +96,8 @@ void applyFieldChartOptions(FieldChartSettings& chart, const OptrelOptions& o) {
 }
 
 // The settings of the form, with the explicit options over them.
-VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, const std::vector<int>& presets) {
+VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, const std::vector<int>& presets,
+                            const std::vector<FieldChart>& charts) {
     // The blurred-vision presets are the form's own: its boxes are ticked as a
     // designer ticks them, and the form applies the preset.
     for (int index : presets) {
@@ -116,7 +125,7 @@ VisualSettings settingsFrom(frmPreProcessing& form, const OptrelOptions& o, cons
     }
     if (o.colourSeverity) s.colourSeverity = *o.colourSeverity;
 
-    applyFieldChartOptions(s.fieldChart, o);
+    applyFieldChartOptions(s.fieldChart, charts, o);
     return s;
 }
 
@@ -124,6 +133,7 @@ struct CheckedOptrel {
     PictureKind kind = PictureKind::Png;
     std::vector<int> presets;
     GazePoint gaze{ScreenWidth / 2, ScreenHeight / 2};
+    std::vector<FieldChart> charts;
 };
 
 // What can be found wrong before any work: the option values, the kind of OUT
@@ -140,8 +150,9 @@ CheckedOptrel checkOptrel(const OptrelOptions& o) {
     }
     requireReadableFile(o.input, "picture");
     if (!o.profile.empty()) requireProfile(o.profile);
-    FieldChartSettings charts;
-    applyFieldChartOptions(charts, o);
+    c.charts = readChartOptions(o);
+    FieldChartSettings calibrated;
+    applyFieldChartOptions(calibrated, c.charts, o);
     return c;
 }
 
@@ -158,7 +169,7 @@ CommandWork prepareOptrel(const OptrelOptions& o) {
     frmPreProcessing form({&messages, &dialog, random.get()});
     if (!o.profile.empty() && !form.loadProfileFile(o.profile))
         throw InputError("profile \"" + o.profile + "\" cannot be read");
-    const VisualSettings settings = settingsFrom(form, o, presets);
+    const VisualSettings settings = settingsFrom(form, o, presets, checked.charts);
     return [o, kind, gaze, settings, random] { return drawOptrel(o, kind, gaze, settings, *random); };
 }
 

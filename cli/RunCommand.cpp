@@ -1,7 +1,6 @@
 // velmora run: the lines of a job file (cli/jobs/JobFile.h), one shard of them, J at
 // a time in one process; or, with --merge-logs, the shards' logs joined.
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,12 +138,6 @@ std::string logFolderOf(const RunOptions& o, const std::vector<JobLine>& lines) 
     return folder.empty() ? "." : folder.string();
 }
 
-// A whole output, asked of the file itself (any thread).
-bool outputIsWhole(const std::string& output) {
-    struct stat status {};
-    return ::stat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
-}
-
 // The counts of a shard's run, drawn as one line on stderr when it is a terminal.
 class RunProgress {
 public:
@@ -175,6 +168,10 @@ public:
         m_drawn = false;
     }
     std::size_t failures() const { return m_failed; }
+    std::size_t interruptions() const {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_interrupted;
+    }
 
 private:
     void count(std::size_t& counter) {
@@ -193,7 +190,7 @@ private:
         std::fflush(stderr);
     }
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::string m_label;
     std::size_t m_total;
     bool m_drawn;
@@ -241,7 +238,7 @@ public:
         if (m_closed) return 0;
         std::vector<JobLogEntry> entries;
         for (std::size_t i = 0; i < m_lines.size(); ++i) {
-            const bool waiting = m_states[i] == State::Waiting && !outputIsWhole(m_lines[i]->output);
+            const bool waiting = m_states[i] == State::Waiting && !OutputFolders::isWhole(m_lines[i]->output);
             if (!waiting && !(running && m_states[i] == State::Running)) continue;
             entries.push_back({m_lines[i]->lineNumber, kLineInterrupted, "",
                                m_states[i] == State::Waiting ? notStarted : unfinished});
@@ -253,13 +250,8 @@ public:
         } catch (const FileError& e) {
             std::fprintf(stderr, "velmora run: log: %s\n", e.what());
         }
-        m_interrupted += entries.size();
         m_progress.interrupted(entries.size());
         return entries.size();
-    }
-    std::size_t interrupted() const {
-        std::lock_guard lock(m_mutex);
-        return m_interrupted;
     }
 
 private:
@@ -270,7 +262,6 @@ private:
     RunProgress& m_progress;
     mutable std::mutex m_mutex;
     bool m_closed = false;
-    std::size_t m_interrupted = 0;
 };
 
 // Waits for a stop signal; once one came, gives the running lines the grace
@@ -395,7 +386,7 @@ int runShard(const RunOptions& o, const Shard& shard, const std::vector<JobLine>
     running.waitAll();
     watch.end();
     progress.finish(log.path());
-    if (shardLines.interrupted() > 0) return StopSignals::exitStatus();
+    if (progress.interruptions() > 0) return StopSignals::exitStatus();
     return progress.failures() == 0 ? kExitOk : kExitBadInput;
 }
 

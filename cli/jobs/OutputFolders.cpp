@@ -45,7 +45,10 @@ OutputFolders::Folder& OutputFolders::folderOf(const std::string& output, std::s
 bool OutputFolders::isDone(const std::string& output) {
     std::string folderPath, name;
     const Folder& folder = folderOf(output, folderPath, name);
-    if (folder.names.count(name) == 0) return false;
+    return folder.names.count(name) != 0 && isWhole(output);
+}
+
+bool OutputFolders::isWhole(const std::string& output) {
     struct stat status {};
     return ::stat(output.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0;
 }

@@ -20,6 +20,10 @@ public:
 
     explicit OutputFolders(Lister lister = listFolder);
 
+    // A whole output, asked of the file itself (any thread): a regular file
+    // that is not empty.
+    static bool isWhole(const std::string& output);
+
     // A finished output: a file that is not empty. Outputs are written whole,
     // but a machine that crashed before the disk had the data can leave an
     // empty file under the output's name.

@@ -1,7 +1,5 @@
 #include "common/core/TextFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

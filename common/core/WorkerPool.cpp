@@ -94,6 +94,9 @@ void WorkerPool::work() {
         m_tasks.pop_front();
         ++m_busy;
         lock.unlock();
+        // Whatever ran on this thread before may have left the wide registers
+        // dirty, which slows plain-SSE code several times over.
+        clearUpperVectorState();
         task();
         task = nullptr;
         lock.lock();
@@ -119,7 +122,6 @@ public:
         const std::size_t slot = m_nextSlot.fetch_add(1);
         if (slot >= m_slots) return;
         TaskContext context(*this, slot);
-        clearUpperVectorState();
         work(context);
     }
 

@@ -322,7 +322,7 @@ void frmScreen::workImageChanged() {
 bool frmScreen::restoreOpenedPicture() {
     if (m_openedBytes.empty()) return false;
     try {
-        writeFileAtomically(frmPreProcessing::workImagePath(), m_openedBytes);
+        writeFileAtomically(frmPreProcessing::workImagePath(), m_openedBytes, Durability::WorkFile);
         return true;
     } catch (const std::exception& error) {
         m_form.messages().showMessage(std::string("The picture could not be reset: ") + error.what(), kTitle,
