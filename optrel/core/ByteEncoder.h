@@ -25,7 +25,6 @@ public:
         return std::uint8_t(k);
     }
     // The smallest value that encodes to k (k = 1 ... 255).
-    double threshold(int k) const { return m_threshold[std::size_t(k)]; }
 
 private:
     // Fine enough that a bucket holds at most one threshold except near 0.

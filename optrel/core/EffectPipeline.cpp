@@ -4,7 +4,6 @@
 
 #include "common/core/Numbers.h"
 #include "common/core/SkipStep.h"
-#include "optrel/core/ColourBlindness.h"
 #include "optrel/core/ColourVision.h"
 #include "optrel/core/FieldChartEffect.h"
 #include "optrel/core/FieldLoss.h"

@@ -45,23 +45,20 @@ const MixWeights& mixWeights() {
     return weights;
 }
 
-void requireScreen(const PixelBytes& pixels) {
-    if (std::int64_t(pixels.size()) < ScreenImageSize) throw BitmapError("pixel index outside the picture");
-}
-
 }  // namespace
 
-FieldLossMap::FieldLossMap(const FieldChartSettings& settings) : m_calibration(settings.calibration) {
+FieldLossMap::FieldLossMap(const FieldChartSettings& settings) {
     if (!settings.active()) throw std::invalid_argument("the field chart is not switched on, or has no chart");
+    const FieldCalibration& calibration = settings.calibration;
     if (settings.left) m_eyes.push_back(*settings.left);
     if (settings.right) m_eyes.push_back(*settings.right);
 
-    const int widest = std::clamp(int(std::lround(m_calibration.pixelsAt(WidestBlurDegrees))), 3, 120);
+    const int widest = std::clamp(int(std::lround(calibration.pixelsAt(WidestBlurDegrees))), 3, 120);
     m_levelRadii = {std::max(1, int(std::lround(widest / 4.0))), std::max(2, int(std::lround(widest / 2.0))), widest};
 
     // The loss on a grid of degrees wide enough for the farthest pixel.
     const double farthest = std::hypot(double(MaxDx), double(MaxDy));
-    const double reach = std::min(89.0, m_calibration.degreesAt(farthest) + 1);
+    const double reach = std::min(89.0, calibration.degreesAt(farthest) + 1);
     const int half = int(std::ceil(reach / GridStep));
     const int nodes = 2 * half + 1;
     std::vector<float> grid(std::size_t(nodes) * std::size_t(nodes));
@@ -72,7 +69,7 @@ FieldLossMap::FieldLossMap(const FieldChartSettings& settings) : m_calibration(s
 
     // Eccentricity by screen distance, in quarter pixels.
     std::vector<double> eccentricity(std::size_t(4 * farthest) + 3);
-    for (std::size_t k = 0; k < eccentricity.size(); ++k) eccentricity[k] = m_calibration.degreesAt(k / 4.0);
+    for (std::size_t k = 0; k < eccentricity.size(); ++k) eccentricity[k] = calibration.degreesAt(k / 4.0);
 
     m_shares.assign(std::size_t(RowLength) * std::size_t(2 * MaxDy + 1), 0);
     for (int dy = -MaxDy; dy <= MaxDy; ++dy) {
@@ -124,22 +121,11 @@ FieldLossLevels fieldLossLevels(const PixelBytes& picture, const FieldLossMap& m
     return levels;
 }
 
-void updateFieldLossLevels(FieldLossLevels& levels, const PixelBytes& picture, const FieldLossMap& map,
-                           const PixelRect& changed) {
-    if (changed.empty()) return;
-    for (std::size_t k = 0; k < 3; ++k) {
-        const int r = map.levelRadii()[k];
-        blurRegion(picture, levels[k], r, changed.grown(r));
-    }
-}
-
-namespace {
-
-// One row's mix into BGR bytes: stretches without loss are copied, stretches with
-// nothing seen are black, and the rest mixed channel by channel in 16 bits (a
-// loop the compiler turns into vector code).
-void mixRowBgr(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map, int gazeX,
-               int gazeY, int y, std::uint8_t* out) {
+// Stretches without loss are copied, stretches with nothing seen are black,
+// and the rest mixed channel by channel in 16 bits (a loop the compiler turns
+// into vector code).
+void mixFieldLossRow(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map, int gazeX,
+                     int gazeY, int y, std::uint8_t* out) {
     const std::size_t rowStart = std::size_t(ScreenHeight - 1 - y) * ScreenRowBytes;
     const std::uint8_t* p = picture.data() + rowStart;
     const std::uint8_t* l1 = levels[0].data() + rowStart;
@@ -175,24 +161,8 @@ void mixRowBgr(const PixelBytes& picture, const FieldLossLevels& levels, const F
     }
 }
 
-}  // namespace
-
-void mixFieldLossRow(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map, int gazeX,
-                     int gazeY, int y, std::uint8_t* out) {
-    mixRowBgr(picture, levels, map, gazeX, gazeY, y, out);
-}
-
-void mixFieldLossRowRgb32(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map,
-                          int gazeX, int gazeY, int y, std::uint32_t* out) {
-    std::array<std::uint8_t, ScreenRowBytes> bgr;
-    mixRowBgr(picture, levels, map, gazeX, gazeY, y, bgr.data());
-    const std::uint8_t* b = bgr.data();
-    for (int x = 0; x < ScreenWidth; ++x, b += 3)
-        out[x] = 0xFF000000u | std::uint32_t(b[2]) << 16 | std::uint32_t(b[1]) << 8 | b[0];
-}
-
 void applyFieldLoss(PixelBytes& pixels, const FieldLossMap& map, int gazeX, int gazeY) {
-    requireScreen(pixels);
+    requireScreenPicture(pixels);
     if (!map.anyLoss()) return;
     // A pointer beyond the picture looks at its nearest edge.
     gazeX = std::clamp(gazeX, 0, ScreenWidth - 1);

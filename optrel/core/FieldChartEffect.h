@@ -21,7 +21,6 @@
 #include "common/screen/mdlBitmap.h"
 #include "optrel/core/FieldCalibration.h"
 #include "optrel/core/FieldChart.h"
-#include "optrel/core/PixelRect.h"
 
 namespace velmora::optrel {
 
@@ -55,7 +54,6 @@ public:
     // The shares of row dy, indexed by dx + MaxDx.
     const std::uint8_t* shareRow(int dy) const { return m_shares.data() + std::size_t(dy + MaxDy) * RowLength; }
 
-    const FieldCalibration& calibration() const { return m_calibration; }
     // The box-blur radii of the three blur levels, in pixels.
     const std::array<int, 3>& levelRadii() const { return m_levelRadii; }
     // Whether any location has a loss at all.
@@ -67,7 +65,6 @@ public:
 
 private:
     std::vector<FieldChart> m_eyes;
-    FieldCalibration m_calibration;
     std::array<int, 3> m_levelRadii{};
     std::vector<std::uint8_t> m_shares;
     bool m_anyLoss = false;
@@ -80,19 +77,11 @@ std::shared_ptr<const FieldLossMap> fieldLossMapFor(const FieldChartSettings& se
 // The three blurred copies of a picture the effect mixes.
 using FieldLossLevels = std::array<PixelBytes, 3>;
 FieldLossLevels fieldLossLevels(const PixelBytes& picture, const FieldLossMap& map);
-// The levels made again for the pixels a change of `picture` within `changed`
-// can reach.
-void updateFieldLossLevels(FieldLossLevels& levels, const PixelBytes& picture, const FieldLossMap& map,
-                           const PixelRect& changed);
 
 // Mixes one row's pixels (BGR bytes, screen layout) for a gaze at (gazeX,
 // gazeY), writing the row's BGR bytes to `out`.
 void mixFieldLossRow(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map, int gazeX,
                      int gazeY, int y, std::uint8_t* out);
-
-// The same for a whole row, as 32-bit pixels 0xffRRGGBB (out[0] is x = 0).
-void mixFieldLossRowRgb32(const PixelBytes& picture, const FieldLossLevels& levels, const FieldLossMap& map,
-                          int gazeX, int gazeY, int y, std::uint32_t* out);
 
 // The whole effect on a picture in memory, around (gazeX, gazeY); a gaze point
 // beyond the picture counts as its nearest edge pixel. mixFieldLossRow takes a

@@ -52,8 +52,6 @@ void paintPatch(PixelBytes& pixels, const std::vector<double>& coefX, const std:
     paintMirrored(pixels, set, cx, cy, theta, colour);
 }
 
-std::int64_t whole(double value) { return std::int64_t(roundHalfEven(value)); }
-
 }  // namespace
 
 double ClampX(double v) { return std::max(std::min(v, 1278.0), 2.0); }

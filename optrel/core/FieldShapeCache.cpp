@@ -54,8 +54,6 @@ void sortUnique(std::vector<Offset>& offsets) {
     offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
 }
 
-std::int64_t whole(double value) { return std::int64_t(roundHalfEven(value)); }
-
 // The first or last stretch of a run [n, end) whose samples are risky (the
 // predicate holds on a contiguous end of a monotone run), added to `out`.
 template <typename Risky>

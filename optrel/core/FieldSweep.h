@@ -10,11 +10,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/core/Numbers.h"
 #include "optrel/core/FieldLoss.h"
 
 namespace velmora::optrel::sweep {
 
 constexpr int MinX = 2, MaxX = 1278, MinY = 2, MaxY = 798;
+
+// A size or position as the painters take it: rounded, halves to even.
+inline std::int64_t whole(double value) { return std::int64_t(roundHalfEven(value)); }
 
 // ClampX(Int(q)) without a floor call: below 2 is 2, from 1278 on is 1278, and in
 // between truncation is the floor.

@@ -16,11 +16,11 @@ namespace {
 // Nearest whole number (halves to even) of a value known to be finite and small.
 std::int64_t whole(double value) { return std::int64_t(roundHalfEven(value)); }
 
+}  // namespace
+
 void requireScreenPicture(const PixelBytes& pixels) {
     if (std::int64_t(pixels.size()) < ScreenImageSize) throw BitmapError("pixel index outside the picture");
 }
-
-}  // namespace
 
 PixelBytes distortPixels(const PixelBytes& input, int amount, int gazeX, int gazeY, double radius,
                          UniformSource& random) {

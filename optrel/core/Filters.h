@@ -29,6 +29,9 @@ void distortInto(const PixelBytes& input, PixelBytes& output, int amount, int ga
 void ApplyDistortion(ScreenImage& image, const std::string& inPath, int amount, const std::string& outPath,
                      int gazeX, int gazeY, double radius, UniformSource& random);
 
+// Throws BitmapError when `pixels` holds less than a whole screen picture.
+void requireScreenPicture(const PixelBytes& pixels);
+
 // Box blur of the given radius (0 or more): each pixel becomes the mean of the
 // (2r + 1) x (2r + 1) window around it, halves to even. Near an edge the window
 // is the part of it inside the picture, so the picture has no sharp frame; the

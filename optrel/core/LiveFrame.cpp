@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "common/core/SkipStep.h"
-#include "optrel/core/ColourBlindness.h"
 #include "optrel/core/ColourVision.h"
 #include "optrel/core/FieldChartEffect.h"
 #include "optrel/core/FieldLoss.h"

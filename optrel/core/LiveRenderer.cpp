@@ -220,7 +220,6 @@ void LiveRenderer::prepare(const VisualSettings& s) {
     m_baseSums = {};
     for (std::int64_t p = 0; p < PixelCount; ++p)
         for (int c = 0; c < 3; ++c) m_baseSums[std::size_t(c)] += blurred[std::size_t(3 * p + c)];
-    m_outWhole = true;
 
     // The gaze moves the contrast's means only a little: a channel whose mean
     // lies near a half can round either way as the pointer moves. Those pictures
@@ -322,7 +321,6 @@ const std::vector<std::uint32_t>& LiveRenderer::frame(const VisualSettings& sett
         m_out.clear();
         return m_out;
     }
-    const bool settingsChanged = !m_settings || !(*m_settings == settings);
     prepare(settings);
     restore();
     const VisualSettings& s = *m_settings;
@@ -469,8 +467,11 @@ const std::vector<std::uint32_t>& LiveRenderer::frame(const VisualSettings& sett
         m_out.resize(std::size_t(PixelCount));
         m_outBase = nullptr;
         m_workers.run(ScreenHeight, [&](int first, int last) {
-            for (int y = first; y < last; ++y)
-                mixFieldLossRowRgb32(m_frame, m_levels, *m_map, gx, gy, y, m_out.data() + std::size_t(y) * ScreenWidth);
+            std::array<std::uint8_t, ScreenRowBytes> bgr;
+            for (int y = first; y < last; ++y) {
+                mixFieldLossRow(m_frame, m_levels, *m_map, gx, gy, y, bgr.data());
+                toRgb32(bgr.data(), m_out.data() + std::size_t(y) * ScreenWidth, ScreenWidth);
+            }
         });
         m_lastChange = PixelRect::wholeScreen();
     } else {
@@ -484,9 +485,8 @@ const std::vector<std::uint32_t>& LiveRenderer::frame(const VisualSettings& sett
                 toRgb32(rowOf(m_frame, y) + 3 * r.left, m_out.data() + std::size_t(y) * ScreenWidth + std::size_t(r.left),
                         r.width());
         m_outDirty = m_frameDirty;
-        m_lastChange = whole || settingsChanged || m_outWhole ? PixelRect::wholeScreen()
-                                                               : unionOf(previousOut).united(unionOf(m_outDirty));
-        m_outWhole = false;
+        // New settings or a new picture drop the frame's base, so `whole` covers them.
+        m_lastChange = whole ? PixelRect::wholeScreen() : unionOf(previousOut).united(unionOf(m_outDirty));
     }
     return m_out;
 }

@@ -88,7 +88,6 @@ private:
     std::vector<std::uint32_t> m_out;  // base: m_outBase->rgb, when no chart is shown
     const Base* m_outBase = nullptr;
     std::vector<PixelRect> m_outDirty;
-    bool m_outWhole = true;
     PixelRect m_lastChange = PixelRect::wholeScreen();
 };
 

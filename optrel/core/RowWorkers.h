@@ -13,7 +13,6 @@ public:
     explicit RowWorkers(int helpers) : m_parts(helpers < 0 ? 1 : helpers + 1) {}
 
     // How many ranges a run splits into: the helpers and the caller.
-    int parts() const { return m_parts; }
     // Calls task(first, last) for consecutive ranges [first, last) that cover
     // [0, count), one per part, and returns when all have run. An exception from a
     // task is thrown again here once the running parts have finished.

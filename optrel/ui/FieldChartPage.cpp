@@ -9,14 +9,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/core/NumberText.h"
 #include "common/core/ProgramFolder.h"
-#include "common/core/TextFile.h"
 #include "common/screen/mdlBitmap.h"
 #include "common/ui/NamedControls.h"
 
@@ -178,7 +176,6 @@ void FieldChartPage::clearChart(Eye eye) { setChart(eye, std::nullopt, {}); }
 void FieldChartPage::setChart(Eye eye, std::optional<FieldChart> chart, const std::string& name) {
     const std::size_t i = std::size_t(eye);
     m_charts[i] = std::move(chart);
-    m_names[i] = name;
     m_chartLabels[i]->setText(QString::fromStdString(m_charts[i] ? summary(*m_charts[i], name) : "no chart"));
     emit changed();
 }

@@ -19,7 +19,6 @@
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
-class QPushButton;
 
 namespace velmora::optrel {
 
@@ -58,7 +57,6 @@ private:
     FileDialogService& m_dialog;
     MessageService& m_messages;
     std::array<std::optional<FieldChart>, 2> m_charts;
-    std::array<std::string, 2> m_names;
     bool m_syncing = false;
 
     QCheckBox* m_shown = nullptr;

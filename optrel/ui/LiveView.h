@@ -11,7 +11,6 @@
 #include <utility>
 
 #include <QImage>
-#include <QRect>
 
 #include "common/core/UniformSource.h"
 #include "optrel/core/EffectPipeline.h"

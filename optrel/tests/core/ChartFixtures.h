@@ -1,16 +1,25 @@
 #pragma once
-// Field charts for the tests: the 24-2 layout with a loss given by a function.
+// Field charts for the tests (the 24-2 layout with a loss given by a function),
+// and settings made by a change to the defaults.
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "optrel/core/FieldChartEffect.h"
+#include "optrel/core/VisualSettings.h"
 
 namespace velmora::test {
 
 using optrel::FieldChart;
 using optrel::FieldChartSettings;
+
+// The default settings with `change` made to them.
+inline optrel::VisualSettings with(const std::function<void(optrel::VisualSettings&)>& change) {
+    optrel::VisualSettings s;
+    change(s);
+    return s;
+}
 
 // The 24-2 layout of a right eye: 54 points 6 degrees apart, 3 degrees off the
 // meridians, with the nasal step points at x = -27.

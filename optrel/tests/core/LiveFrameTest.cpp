@@ -15,11 +15,7 @@
 namespace velmora::optrel {
 namespace {
 
-VisualSettings with(const std::function<void(VisualSettings&)>& change) {
-    VisualSettings s;
-    change(s);
-    return s;
-}
+using test::with;
 
 TEST(LiveFrame, EqualsTheFilePipelineWithTheSameSeed) {
     test::TempDir dir;

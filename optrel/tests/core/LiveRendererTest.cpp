@@ -18,11 +18,7 @@
 namespace velmora::optrel {
 namespace {
 
-VisualSettings with(const std::function<void(VisualSettings&)>& change) {
-    VisualSettings s;
-    change(s);
-    return s;
-}
+using test::with;
 
 std::vector<std::uint32_t> asRgb32(const PixelBytes& pixels) {
     std::vector<std::uint32_t> out(std::size_t(ScreenWidth) * ScreenHeight);
