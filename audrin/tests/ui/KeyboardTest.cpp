@@ -9,25 +9,18 @@
 #include "audrin/tests/ui/AudrinUiFixture.h"
 #include "audrin/ui/AudiogramChart.h"
 #include "common/testsupport/AccessibilityChecks.h"
+#include "common/testsupport/KeyboardDriving.h"
 
 namespace velmora::audrin::test {
 namespace {
 
 using Problems = std::vector<std::string>;
+using velmora::test::activate;
+using velmora::test::focused;
+using velmora::test::press;
 using velmora::test::accessibilityProblems;
 
-class AudrinKeyboard : public ParamFormTest {
-protected:
-    static void activate(QWidget* window) {
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-};
+class AudrinKeyboard : public ParamFormTest {};
 
 TEST_F(AudrinKeyboard, EveryControlIsNamedAndTheFormOpensOnItsTabBar) {
     EXPECT_EQ(accessibilityProblems(form), Problems{});

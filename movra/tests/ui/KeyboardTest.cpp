@@ -17,6 +17,7 @@
 #include <QHeaderView>
 
 #include "common/testsupport/AccessibilityChecks.h"
+#include "common/testsupport/KeyboardDriving.h"
 #include "movra/core/TargetNavigation.h"
 #include "movra/tests/ui/MovraUiFixture.h"
 #include "movra/ui/CornerCursor.h"
@@ -29,19 +30,11 @@ namespace velmora::movra::test {
 namespace {
 
 using Problems = std::vector<std::string>;
+using velmora::test::activate;
+using velmora::test::focused;
+using velmora::test::press;
 
-class MovraKeyboard : public SimulationWindowTest {
-protected:
-    static void activate(QWidget* window) {
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
-};
+class MovraKeyboard : public SimulationWindowTest {};
 
 // What one run leaves behind, to tell two runs apart.
 struct RunTrace {

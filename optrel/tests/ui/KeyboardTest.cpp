@@ -7,24 +7,19 @@
 #include <QTabWidget>
 
 #include "common/testsupport/AccessibilityChecks.h"
+#include "common/testsupport/KeyboardDriving.h"
 #include "optrel/tests/ui/SessionFixture.h"
 
 namespace velmora::optrel::test {
 namespace {
 
 using Problems = std::vector<std::string>;
+using velmora::test::activate;
+using velmora::test::focused;
+using velmora::test::press;
 
 class KeyboardFixture : public SessionFixture {
 protected:
-    static void showActive(QWidget& window) {
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
-    static QWidget* focused() { return QApplication::focusWidget(); }
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-    }
     bool onAnswer() { return focused() == opt("Option1") || focused() == opt("Option2"); }
     bool anyCondition() {
         for (const char* name : {"optWetMacGen", "optDryMacGen", "optDR", "optTV"})
@@ -35,7 +30,7 @@ protected:
 
 TEST_F(KeyboardFixture, EveryControlIsNamedAndTheFormOpensWithTheFocusOnItsTabBar) {
     EXPECT_EQ(velmora::test::accessibilityProblems(form), Problems{});
-    showActive(form);
+    activate(&form);
     EXPECT_EQ(focused(), child<QTabWidget>("SSTab1")->tabBar());
 
     frmScreen* screen = demonstrate(busyPicture("shot.bmp", 640, 480));
@@ -44,7 +39,7 @@ TEST_F(KeyboardFixture, EveryControlIsNamedAndTheFormOpensWithTheFocusOnItsTabBa
 }
 
 TEST_F(KeyboardFixture, TheSeverityBarsTakeTabAndTheArrowKeysMoveThem) {
-    showActive(form);
+    activate(&form);
     child<QTabWidget>("SSTab1")->setCurrentIndex(0);
     opt("optWetMacGen")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Space);
@@ -64,7 +59,7 @@ TEST_F(KeyboardFixture, TheSeverityBarsTakeTabAndTheArrowKeysMoveThem) {
 }
 
 TEST_F(KeyboardFixture, ArrowKeysOnTheColourBlindnessAnswerNeverChooseAHiddenCondition) {
-    showActive(form);
+    activate(&form);
     click("optWetMacGen");  // clears the answer: neither Yes nor No is chosen now
     ASSERT_FALSE(checked("Option1") || checked("Option2"));
     auto* tabs = child<QTabWidget>("SSTab1");
@@ -150,7 +145,7 @@ TEST_F(KeyboardFixture, TheGazeCursorAppliesTheEffectsExactlyAsADoubleClickThere
 TEST_F(KeyboardFixture, TheSimulationWindowTakesTheKeysOnItsPictureAndEscClosesIt) {
     frmScreen* screen = demonstrate(busyPicture("shot.bmp", 640, 480));
     ASSERT_NE(screen, nullptr);
-    showActive(*screen);
+    activate(&*screen);
     EXPECT_EQ(focused(), screen->pictureArea());
     // Tab goes on to the strip under the picture, in its order, and round.
     for (const char* next : {"chkFollowGaze", "cmdReset", "cmdSaveAs", "picScreen"}) {
