@@ -193,16 +193,13 @@ std::vector<AnalysisColumn> analysisColumns(const TargetAnalysis& analysis) {
         number("css_height", [](Figures f) { return f.size.cssHeight; }, 2, true),
         number("distance (px)", [](Figures f) { return static_cast<double>(f.distance); }),
     };
-    for (TargetMeasure measure : measuresOf(analysis)) {
-        if (measure == TargetMeasure::PredictedTime) {
-            // The index of difficulty stands beside the time it predicts.
-            constexpr TargetMeasure id = TargetMeasure::IndexOfDifficulty;
-            columns.push_back({measureInfo(id).caption, [](Figures f) { return figureOf(f, id); },
-                               [](Figures f) { return valueOf(f, id); }});
-        }
-        columns.push_back({measureInfo(measure).caption, [measure](Figures f) { return figureOf(f, measure); },
-                           [measure](Figures f) { return valueOf(f, measure); }});
-    }
+    auto measureColumn = [](TargetMeasure measure) {
+        return AnalysisColumn{measureInfo(measure).caption, [measure](Figures f) { return figureOf(f, measure); },
+                              [measure](Figures f) { return valueOf(f, measure); }};
+    };
+    // The index of difficulty stands beside the time it predicts, the first measure.
+    columns.push_back(measureColumn(TargetMeasure::IndexOfDifficulty));
+    for (TargetMeasure measure : measuresOf(analysis)) columns.push_back(measureColumn(measure));
     auto verdictColumn = [](std::string header, SizeVerdict TargetSizeCheck::*verdict) {
         AnalysisColumn column{std::move(header), [verdict](Figures f) { return std::string(verdictText(f.size.*verdict)); },
                               [verdict](Figures f) { return std::optional(verdictOrder(f.size.*verdict)); }};

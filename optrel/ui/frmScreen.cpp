@@ -237,10 +237,8 @@ const QImage& frmScreen::currentPicture() {
 }
 
 QImage frmScreen::shownPicture() {
-    // A live frame shares the renderer's pixels, which the next frame overwrites.
-    const QImage& shown = currentPicture();
-    return shown.constBits() == picture().constBits() || shown.constBits() == m_original.constBits() ? shown
-                                                                                                       : shown.copy();
+    // A deep copy: a live frame shares the renderer's pixels, which the next frame overwrites.
+    return currentPicture().copy();
 }
 
 void frmScreen::paintOverPicture(QPainter& painter) {
