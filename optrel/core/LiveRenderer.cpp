@@ -203,6 +203,14 @@ void LiveRenderer::prepare(const VisualSettings& s) {
     if (s.distortion) m_distorted = m_work;
     m_distortedDirty.clear();
 
+    // A colour step that cannot run (a severity outside 0 ... 100) is skipped, as
+    // in the double-click's pipeline.
+    const bool colour = s.colourBlindness && s.colourBlindnessType != ColourBlindnessType::None;
+    m_colourRuns = colour && skipIfFails([&] {
+        std::uint8_t probe[3] = {0, 0, 0};
+        recolourSpan(probe, 1, static_cast<int>(s.colourBlindnessType), s.colourModel, s.colourSeverity);
+    });
+
     // The whole picture's blur, in bands of rows on every worker.
     m_blurred = false;
     if (s.blurring && s.blurRadius >= 0) {
@@ -256,20 +264,13 @@ LiveRenderer::Base& LiveRenderer::baseFor(const std::array<int, 3>& means) {
     auto base = std::make_unique<Base>();
     base->means = means;
     base->coloured = m_blurred ? m_blurredBase : m_work;
-    const bool colour = s.colourBlindness && s.colourBlindnessType != ColourBlindnessType::None;
     const int type = static_cast<int>(s.colourBlindnessType);
-    // A colour step that cannot run (a severity outside 0 ... 100) is skipped, as
-    // in the double-click's pipeline.
-    bool colourRuns = colour && skipIfFails([&] {
-        std::uint8_t probe[3] = {0, 0, 0};
-        recolourSpan(probe, 1, type, s.colourModel, s.colourSeverity);
-    });
     const ContrastTable contrast = contrastTable(means, s.contrastPercent);
     m_workers.run(ScreenHeight, [&](int first, int last) {
         std::uint8_t* span = rowsSpan(base->coloured, last);
         const std::int64_t count = std::int64_t(last - first) * ScreenWidth;
         if (s.contrast) contrastSpan(span, count, contrast);
-        if (colourRuns) recolourSpan(span, count, type, s.colourModel, s.colourSeverity);
+        if (m_colourRuns) recolourSpan(span, count, type, s.colourModel, s.colourSeverity);
     });
     if (m_map) {
         for (std::size_t k = 0; k < 3; ++k) {
@@ -379,7 +380,6 @@ const std::vector<std::uint32_t>& LiveRenderer::frame(const VisualSettings& sett
     }
 
     // The changed pixels through contrast and colour.
-    const bool colour = s.colourBlindness && s.colourBlindnessType != ColourBlindnessType::None;
     // Only pixels whose blur came out differently need the per-pixel steps: the
     // others are the base picture's already.
     const ContrastTable contrast = contrastTable(means, s.contrastPercent);
@@ -401,11 +401,9 @@ const std::vector<std::uint32_t>& LiveRenderer::frame(const VisualSettings& sett
                         std::uint8_t* span = to + 3 * x;
                         std::memcpy(span, now + 3 * x, std::size_t(3 * (end - x)));
                         if (s.contrast) contrastSpan(span, end - x, contrast);
-                        if (colour)
-                            skipIfFails([&] {
-                                recolourSpan(span, end - x, static_cast<int>(s.colourBlindnessType), s.colourModel,
-                                             s.colourSeverity);
-                            });
+                        if (m_colourRuns)
+                            recolourSpan(span, end - x, static_cast<int>(s.colourBlindnessType), s.colourModel,
+                                         s.colourSeverity);
                         x = end;
                     }
                 }

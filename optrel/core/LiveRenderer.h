@@ -70,6 +70,7 @@ private:
     std::optional<VisualSettings> m_settings;  // what the caches below were made for
     std::shared_ptr<const FieldLossMap> m_map;
     bool m_blurred = false;
+    bool m_colourRuns = false;  // the settings have a colour step that can run
     PixelBytes m_blurredBase;
     std::array<std::uint64_t, 3> m_baseSums{};
     std::vector<std::unique_ptr<Base>> m_bases;  // most recently used first
