@@ -17,6 +17,7 @@ struct LayoutTarget {
     double top = 0;
     double width = 0;
     double height = 0;
+    friend bool operator==(const LayoutTarget&, const LayoutTarget&) = default;
 };
 
 inline constexpr int kInitialTargetRows = 21;  // rows 0-20

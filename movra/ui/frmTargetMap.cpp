@@ -279,10 +279,8 @@ std::vector<SizeException> frmTargetMap::exceptionsFor(const LayoutState& layout
     if (static_cast<std::size_t>(std::max<int>(layout.TargetCount, 0)) != m_analysis.targets.size()) return {};
     std::vector<SizeException> marks;
     for (const TargetFigures& figures : m_analysis.targets) {
-        const LayoutTarget& now = layout.TargetList.at(static_cast<std::size_t>(figures.row));
-        const LayoutTarget& then = figures.target;
-        const bool same = now.left == then.left && now.top == then.top && now.width == then.width &&
-                          now.height == then.height && targetName(layout, figures.row) == figures.name;
+        const bool same = layout.TargetList.at(static_cast<std::size_t>(figures.row)) == figures.target &&
+                          targetName(layout, figures.row) == figures.name;
         if (!same) return {};
         marks.push_back(figures.exception);
     }
